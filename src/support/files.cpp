@@ -1,0 +1,69 @@
+#include "support/files.h"
+
+#include "support/error.h"
+#include "support/owned.h"
+#include "support/path.h"
+#include "support/text.h"
+#include "support/utf8.h"
+
+#include <fcntl.h>
+#include <linux/openat2.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+namespace support {
+
+bool exists(const std::string& path) {
+    struct stat status {};
+    return ::stat(c_string(path), &status) == 0;
+}
+
+bool is_directory(const std::string& path) {
+    struct stat status {};
+    return ::stat(c_string(path), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+std::string read_file(const std::string& path) {
+    return Descriptor::open(path, O_RDONLY).read_all();
+}
+
+std::string read_text_file(const std::string& path) {
+    std::string content = read_file(path);
+    if (!is_utf8(content)) {
+        fail("stream did not contain valid UTF-8");
+    }
+    return content;
+}
+
+std::vector<std::string> list_directory(const std::string& path) {
+    return Descriptor::open(path, O_PATH | O_DIRECTORY).list();
+}
+
+void make_directory(const std::string& path) {
+    check(::mkdir(c_string(path), 0777));
+}
+
+std::string absolute_path(const std::string& path) {
+    if (path.starts_with('/')) {
+        return path;
+    }
+    const Owned<char, ::free> working_directory(::get_current_dir_name());
+    if (!working_directory) {
+        throw SystemError(errno);
+    }
+    return join_path(working_directory.get(), path);
+}
+
+Descriptor open_beneath(const Descriptor& directory, const std::string& path, int flags, mode_t mode,
+                        std::uint64_t restrictions) {
+    const open_how how{
+        .flags = static_cast<std::uint64_t>(flags | O_CLOEXEC),
+        .mode = mode,
+        .resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | restrictions,
+    };
+    return Descriptor(static_cast<int>(::syscall(SYS_openat2, directory.get(), c_string(path), &how, sizeof how)));
+}
+
+} // namespace support

@@ -1,0 +1,34 @@
+#pragma once
+
+// Files of the host, by path. Symbolic links are followed.
+
+#include "support/descriptor.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace support {
+
+bool exists(const std::string& path);
+bool is_directory(const std::string& path);
+
+std::string read_file(const std::string& path);
+
+/// Like `read_file`, but the content must be UTF-8.
+std::string read_text_file(const std::string& path);
+
+std::vector<std::string> list_directory(const std::string& path);
+
+/// Makes one directory, with the mode that the umask allows.
+void make_directory(const std::string& path);
+
+/// `path` in a form that holds also in another working directory.
+std::string absolute_path(const std::string& path);
+
+/// Opens `path` below `directory`. The kernel refuses to leave the directory or to follow a symbolic link;
+/// `restrictions` are further `RESOLVE_*` flags of openat2(2).
+Descriptor open_beneath(const Descriptor& directory, const std::string& path, int flags, mode_t mode = 0,
+                        std::uint64_t restrictions = 0);
+
+} // namespace support

@@ -1,0 +1,54 @@
+#include "support/log.h"
+
+#include "support/utf8.h"
+
+#include <spdlog/logger.h>
+#include <spdlog/sinks/stdout_sinks.h>
+
+#include <array>
+
+namespace support {
+namespace {
+
+struct LevelInfo {
+    std::string_view name;
+    spdlog::level::level_enum severity;
+};
+
+const LevelInfo& info_of(LogLevel level) {
+    static constexpr std::array<LevelInfo, 5> levels{{
+        {"ERROR", spdlog::level::err},
+        {"WARN", spdlog::level::warn},
+        {"INFO", spdlog::level::info},
+        {"DEBUG", spdlog::level::debug},
+        {"TRACE", spdlog::level::trace},
+    }};
+    return levels.at(static_cast<std::size_t>(level));
+}
+
+// The sink flushes every record, so records and printed results keep their order.
+spdlog::logger& appender() {
+    static spdlog::logger instance = [] {
+        spdlog::logger logger("stdout", std::make_shared<spdlog::sinks::stdout_sink_st>());
+        logger.set_pattern("%v");
+        logger.set_level(spdlog::level::warn);
+        return logger;
+    }();
+    return instance;
+}
+
+} // namespace
+
+void set_log_level(LogLevel level) {
+    appender().set_level(info_of(level).severity);
+}
+
+void Logger::write(LogLevel level, fmt::string_view format, fmt::format_args args) const {
+    const auto& [name, severity] = info_of(level);
+    if (appender().should_log(severity)) {
+        appender().log(severity, "{} {}{}{} - {}", name, target_, leaf_.empty() ? "" : "::", leaf_,
+                       utf8_lossy(fmt::vformat(format, args)));
+    }
+}
+
+} // namespace support

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace support {
+
+/// How a child process ended, and what it printed.
+struct ProcessOutput {
+    int wait_status = 0;
+    std::string out;
+    std::string err;
+
+    bool succeeded() const { return wait_status == 0; }
+
+    /// "exit status: 1" or "signal: 9 (SIGKILL)".
+    std::string status_text() const;
+    std::string debug() const;
+};
+
+/// Runs a program to its end: no shell, standard input empty, both outputs captured. A name without a slash is
+/// looked up on `PATH`. Throws only if the program cannot be run at all.
+ProcessOutput run_process(const std::string& program, const std::vector<std::string>& args,
+                          const std::optional<std::string>& working_directory = std::nullopt);
+
+} // namespace support
