@@ -1,0 +1,175 @@
+#include "http/transfer.h"
+
+#include "support/environment.h"
+#include "support/text.h"
+
+#include <openssl/ssl.h>
+
+namespace http {
+namespace {
+
+using Kind = HttpError::Kind;
+
+/// The proxy variables count in either case. libcurl by itself would pass over `HTTP_PROXY`.
+std::optional<std::string> proxy_variable(const char* name) {
+    auto value = support::find_variable(name);
+    return value ? value : support::find_variable(support::ascii_lower(name).c_str());
+}
+
+CURLcode install_trust_store(CURL* /*handle*/, void* context, void* store) {
+    SSL_CTX_set1_cert_store(static_cast<SSL_CTX*>(context), static_cast<X509_STORE*>(store));
+    return CURLE_OK;
+}
+
+} // namespace
+
+Session::Session(ClientOptions client_options)
+    : options(std::move(client_options)), trust_store(make_trust_store(options.system_roots, options.roots)) {
+    static const CURLcode started = curl_global_init(CURL_GLOBAL_DEFAULT);
+    cookie_jar.reset(curl_share_init());
+    connections.reset(curl_multi_init());
+    if (started != CURLE_OK || !cookie_jar || !connections ||
+        curl_share_setopt(cookie_jar.get(), CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE) != CURLSHE_OK) {
+        throw HttpError(Kind::Builder, "", "libcurl cannot be set up");
+    }
+}
+
+void Transfer::set_option(CURLoption option, auto value) {
+    if (const CURLcode code = curl_easy_setopt(handle_.get(), option, value); code != CURLE_OK) {
+        throw HttpError(Kind::Builder, url_.to_string(), curl_easy_strerror(code));
+    }
+}
+
+Transfer::Transfer(std::shared_ptr<Session> session, Url url, const Request& request, bool with_token)
+    : session_(std::move(session)), url_(std::move(url)) {
+    set_route();
+    set_trust();
+    set_message(request, with_token);
+    set_option(CURLOPT_ERRORBUFFER, error_text_.data());
+    set_option(CURLOPT_HEADERFUNCTION, on_header);
+    set_option(CURLOPT_HEADERDATA, this);
+    set_option(CURLOPT_WRITEFUNCTION, on_body);
+    set_option(CURLOPT_WRITEDATA, this);
+
+    if (const CURLMcode code = curl_multi_add_handle(session_->connections.get(), handle_.get()); code != CURLM_OK) {
+        throw HttpError(Kind::Builder, url_.to_string(), curl_multi_strerror(code));
+    }
+    while (!head_complete_ && !result_) {
+        advance();
+    }
+    if (!head_complete_) {
+        fail(Kind::Request);
+    }
+}
+
+void Transfer::set_route() {
+    set_option(CURLOPT_URL, url_.to_string().c_str());
+    set_option(CURLOPT_PROTOCOLS_STR, "http,https");
+
+    const auto proxy = proxy_variable(url_.scheme() == "https" ? "HTTPS_PROXY" : "HTTP_PROXY");
+    set_option(CURLOPT_PROXY, proxy.value_or(proxy_variable("ALL_PROXY").value_or("")).c_str());
+    set_option(CURLOPT_NOPROXY, proxy_variable("NO_PROXY").value_or("").c_str());
+    set_option(CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+}
+
+// The session's store takes the place of libcurl's, so that no default is trusted by accident, nor loaded in vain.
+void Transfer::set_trust() {
+    for (const CURLoption location : {CURLOPT_CAINFO, CURLOPT_CAPATH, CURLOPT_PROXY_CAINFO, CURLOPT_PROXY_CAPATH}) {
+        set_option(location, nullptr);
+    }
+    set_option(CURLOPT_SSL_CTX_FUNCTION, install_trust_store);
+    set_option(CURLOPT_SSL_CTX_DATA, session_->trust_store.get());
+    set_option(CURLOPT_SSL_VERIFYPEER, 1L);
+    set_option(CURLOPT_SSL_VERIFYHOST, 2L);
+}
+
+void Transfer::set_message(const Request& request, bool with_token) {
+    const ClientOptions& options = session_->options;
+    std::vector<std::string> lines = request.headers;
+    lines.emplace_back("Expect:"); // no round trip for leave to send a large body
+    if (options.bearer_token && with_token) {
+        lines.push_back("Authorization: Bearer " + *options.bearer_token);
+    }
+    for (const std::string& line : lines) {
+        headers_.reset(curl_slist_append(headers_.release(), line.c_str()));
+        if (!headers_) {
+            throw std::bad_alloc();
+        }
+    }
+    set_option(CURLOPT_HTTPHEADER, headers_.get());
+
+    if (options.cookies) {
+        set_option(CURLOPT_SHARE, session_->cookie_jar.get());
+    }
+    if (request.method == Method::Post) {
+        set_option(CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
+        set_option(CURLOPT_COPYPOSTFIELDS, request.body.data());
+    } else if (request.method == Method::Delete) {
+        set_option(CURLOPT_CUSTOMREQUEST, "DELETE");
+    }
+}
+
+void Transfer::advance() {
+    constexpr int longest_wait_ms = 1000;
+    CURLM* connections = session_->connections.get();
+    int count = 0;
+    CURLMcode code = curl_multi_poll(connections, nullptr, 0, longest_wait_ms, nullptr);
+    if (code == CURLM_OK) {
+        code = curl_multi_perform(connections, &count);
+    }
+    if (code != CURLM_OK) {
+        throw HttpError(Kind::Request, url_.to_string(), curl_multi_strerror(code));
+    }
+    while (const CURLMsg* message = curl_multi_info_read(connections, &count)) {
+        if (message->msg == CURLMSG_DONE && message->easy_handle == handle_.get()) {
+            result_ = message->data.result;
+        }
+    }
+}
+
+void Transfer::fail(Kind kind) const {
+    throw HttpError(kind, url_.to_string(), error_text_[0] != '\0' ? error_text_.data() : "incomplete answer");
+}
+
+std::size_t Transfer::on_header(char* data, std::size_t size, std::size_t count, Transfer* self) noexcept {
+    const std::string_view line(data, size * count);
+    if ((line == "\r\n" || line == "\n") && self->status().code >= 200) {
+        self->head_complete_ = true;
+    }
+    return line.size();
+}
+
+std::size_t Transfer::on_body(char* data, std::size_t size, std::size_t count, Transfer* self) noexcept {
+    self->received_.append(data, size * count);
+    return size * count;
+}
+
+Status Transfer::status() const {
+    long code = 0;
+    curl_easy_getinfo(handle_.get(), CURLINFO_RESPONSE_CODE, &code);
+    return {static_cast<int>(code)};
+}
+
+std::optional<std::string> Transfer::header(const char* name) const {
+    curl_header* found = nullptr;
+    if (curl_easy_header(handle_.get(), name, 0, CURLH_HEADER, -1, &found) != CURLHE_OK) {
+        return std::nullopt;
+    }
+    return found->value;
+}
+
+void Transfer::stream_to(const support::Sink& sink) {
+    while (true) {
+        sink(received_);
+        received_.clear();
+        if (result_) {
+            break;
+        }
+        advance();
+    }
+    if (result_ != CURLE_OK) {
+        fail(Kind::Body);
+    }
+}
+
+} // namespace http

@@ -1,0 +1,64 @@
+#pragma once
+
+// The side of the client that faces libcurl.
+
+#include "http/client.h"
+#include "http/trust.h"
+#include "support/owned.h"
+
+#include <curl/curl.h>
+
+#include <array>
+
+namespace http {
+
+/// What the requests of one client share.
+class Session {
+public:
+    explicit Session(ClientOptions client_options);
+
+    const ClientOptions options;
+    const TrustStore trust_store;
+    support::Owned<CURLSH, curl_share_cleanup> cookie_jar;
+    support::Owned<CURLM, curl_multi_cleanup> connections;
+};
+
+/// One request and its answer, with no redirect followed.
+class Transfer {
+public:
+    /// Sends the request and waits for the head of the answer.
+    Transfer(std::shared_ptr<Session> session, Url url, const Request& request, bool with_token);
+    Transfer(const Transfer&) = delete;
+    Transfer& operator=(const Transfer&) = delete;
+
+    const Url& url() const { return url_; }
+    Status status() const;
+    std::optional<std::string> header(const char* name) const;
+    void stream_to(const support::Sink& sink);
+
+private:
+    void set_option(CURLoption option, auto value);
+    void set_route();
+    void set_trust();
+    void set_message(const Request& request, bool with_token);
+
+    /// Waits for the network and takes in what it has brought.
+    void advance();
+    [[noreturn]] void fail(HttpError::Kind kind) const;
+
+    static std::size_t on_header(char* data, std::size_t size, std::size_t count, Transfer* self) noexcept;
+    static std::size_t on_body(char* data, std::size_t size, std::size_t count, Transfer* self) noexcept;
+
+    std::shared_ptr<Session> session_;
+    Url url_;
+    bool head_complete_ = false;
+    /// Body that has arrived and has not been passed on. libcurl reads a bounded amount at a time.
+    std::string received_;
+    std::optional<CURLcode> result_;
+    std::array<char, CURL_ERROR_SIZE> error_text_{};
+    support::Owned<curl_slist, curl_slist_free_all> headers_;
+    // Last, so that it goes before everything it refers to. Its clean-up also takes it out of the session.
+    support::Owned<CURL, curl_easy_cleanup> handle_{curl_easy_init()};
+};
+
+} // namespace http

@@ -1,0 +1,63 @@
+#include "http/trust.h"
+
+#include "http/error.h"
+#include "support/environment.h"
+
+#include <openssl/err.h>
+#include <openssl/pem.h>
+
+namespace http {
+namespace {
+
+[[noreturn]] void refuse(std::string_view cause) {
+    ERR_clear_error();
+    throw HttpError(HttpError::Kind::Builder, "", cause);
+}
+
+// A location that cannot be loaded adds no trust, and the handshake then says so.
+void add_system_roots(X509_STORE* store) {
+    const auto file = support::find_variable("SSL_CERT_FILE");
+    const auto directory = support::find_variable("SSL_CERT_DIR");
+    if (file) {
+        X509_STORE_load_file(store, file->c_str());
+    }
+    // A hashed directory is read on demand, where parsing the default bundle would double the time of a command.
+    if (directory || !file) {
+        X509_STORE_load_path(store, directory ? directory->c_str() : X509_get_default_cert_dir());
+    }
+    ERR_clear_error();
+}
+
+void add_pem_roots(X509_STORE* store, std::string_view roots) {
+    const support::Owned<BIO, BIO_free> input(BIO_new_mem_buf(roots.data(), static_cast<int>(roots.size())));
+    const auto no_password = [](char*, int, int, void*) { return -1; };
+    while (const support::Owned<X509, X509_free> root{PEM_read_bio_X509(input.get(), nullptr, no_password, nullptr)}) {
+        if (X509_STORE_add_cert(store, root.get()) != 1) {
+            refuse("a root certificate cannot be added");
+        }
+    }
+    if (ERR_GET_REASON(ERR_peek_last_error()) != PEM_R_NO_START_LINE) {
+        refuse("a root certificate cannot be decoded");
+    }
+    ERR_clear_error();
+}
+
+} // namespace
+
+TrustStore make_trust_store(bool with_system_roots, std::string_view roots) {
+    TrustStore store(X509_STORE_new());
+    if (!store) {
+        refuse("out of memory");
+    }
+    // What the operator names as a root is one, self-signed or not.
+    X509_STORE_set_flags(store.get(), X509_V_FLAG_PARTIAL_CHAIN);
+    if (with_system_roots) {
+        add_system_roots(store.get());
+    }
+    if (!roots.empty()) {
+        add_pem_roots(store.get(), roots);
+    }
+    return store;
+}
+
+} // namespace http
