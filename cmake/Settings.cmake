@@ -1,0 +1,28 @@
+set(MIRKELVM_CONSOLE_HOST "console.mirkel.example" CACHE STRING "Default of --host, and audience of the sign-in")
+set(MIRKELVM_AUTH_HOST "auth.mirkel.example" CACHE STRING "Host of the authorization service")
+set(MIRKELVM_DOWNLOAD_HOST "download.mirkel.example" CACHE STRING "Host of the toolchain downloads")
+set(MIRKELVM_APPRAISER_HOST "appraiser.mirkel.example" CACHE STRING "Default of --appraiser")
+set(MIRKELVM_CLIENT_ID "placeholder000000000000000000000" CACHE STRING "OAuth client identifier")
+set(MIRKELVM_OAUTH_ROOTS "" CACHE FILEPATH "PEM file of the roots that the sign-in trusts (empty: the public roots)")
+
+# Compiles the settings into `target`. `roots_file` takes the place of the public roots unless it is empty.
+function(target_settings target roots_file)
+    if(roots_file)
+        cmake_path(ABSOLUTE_PATH roots_file BASE_DIRECTORY ${PROJECT_SOURCE_DIR} OUTPUT_VARIABLE files)
+    else()
+        file(GLOB files /usr/share/ca-certificates/mozilla/*.crt)
+    endif()
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${files})
+
+    set(oauth_roots "")
+    foreach(file IN LISTS files)
+        file(READ "${file}" pem)
+        string(APPEND oauth_roots "${pem}\n")
+    endforeach()
+    if(NOT oauth_roots MATCHES "BEGIN CERTIFICATE")
+        message(FATAL_ERROR "No roots for the sign-in: install ca-certificates, or set MIRKELVM_OAUTH_ROOTS to a PEM file")
+    endif()
+
+    configure_file(${PROJECT_SOURCE_DIR}/cmake/settings.cpp.in ${target}_settings.cpp @ONLY)
+    target_sources(${target} PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/${target}_settings.cpp)
+endfunction()

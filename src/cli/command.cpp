@@ -1,0 +1,21 @@
+#include "cli/command.h"
+
+#include "commands/login/login.h"
+#include "support/overloaded.h"
+
+namespace mirkelvm {
+
+void try_execute_command(const Command& command, CliData& data, bool& quit) {
+    std::visit(support::Overloaded{
+                   [&](ContextCommand context) { run_context_command(context, data); },
+                   [&](const ImageCommand& image) { run_image_command(image, data); },
+                   [&](Login) { login(data); },
+                   [&](const OrganizationCommand& organization) { run_organization_command(organization, data); },
+                   [&](const ServerCommand& server) { run_server_command(server, data); },
+                   [&](ToolchainCommand toolchain) { run_toolchain_command(toolchain); },
+                   [&](Quit) { quit = true; },
+               },
+               command);
+}
+
+} // namespace mirkelvm

@@ -1,0 +1,117 @@
+#include "cli/parser.h"
+#include "cli/shell.h"
+#include "commands/login/credentials.h"
+#include "commands/output.h"
+#include "engine/os/privileges.h"
+#include "support/descriptor.h"
+#include "support/log.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
+#include <iostream>
+
+namespace mirkelvm {
+namespace {
+
+using support::with_context;
+
+constexpr support::Logger logger("mirkelvm");
+constexpr std::string_view client_failure = "Unable to create HTTP client: {}";
+constexpr int exit_usage = 2;
+
+void prepare_process() {
+    // A closed pipe must not end a build while its disks are mounted.
+    std::signal(SIGPIPE, SIG_IGN);
+    // Inherited as ignored, it would make the exit status of every child vanish.
+    std::signal(SIGCHLD, SIG_DFL);
+    // A closed standard descriptor would be reused, and log lines would land in a file of the image.
+    for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+        if (::fcntl(fd, F_GETFD) < 0) {
+            support::check(::open("/dev/null", O_RDWR));
+        }
+    }
+}
+
+void set_up_logging(const MainArgs& args) {
+    using enum support::LogLevel;
+    constexpr std::array levels{Warn, Info, Debug, Trace};
+    support::set_log_level(levels.at(std::min(args.verbose, levels.size() - 1)));
+}
+
+void become_invoking_user() {
+    try {
+        os::linux::lower_privileges();
+    } catch (const support::Error& error) {
+        logger.debug("Unable to lower privileges. Did you run this with sudo?");
+        logger.debug("{}", error);
+    }
+}
+
+std::optional<std::string> get_root_certificate(const MainArgs& args) {
+    if (!args.ca_certificate) {
+        return std::nullopt;
+    }
+    const auto file = with_context([&] { return support::Descriptor::open(*args.ca_certificate, O_RDONLY); },
+                                   "Unable to open root certificate file.: {}");
+    return with_context([&] { return file.read_all(); }, "Unable to read root certificate file.: {}");
+}
+
+http::Client get_http_client(const std::optional<std::string>& certificate) {
+    return with_context([&] { return http::Client({.cookies = true, .roots = certificate.value_or("")}); },
+                        client_failure);
+}
+
+int run_one_shot(const Command& command, CliData& data) {
+    with_context([&] { update_client_from_credentials_cache(data); }, client_failure);
+    try {
+        bool quit = false;
+        try_execute_command(command, data, quit);
+        return EXIT_SUCCESS;
+    } catch (const support::Error& error) {
+        logger.error("{}", error);
+        std::cerr << "Error: " << error.debug() << '\n';
+        return EXIT_FAILURE;
+    }
+}
+
+int run(const MainArgs& args) {
+    set_up_logging(args);
+    if (!args.command) {
+        become_invoking_user();
+    }
+
+    const auto certificate = get_root_certificate(args);
+    CliData data{
+        .root_certificate = certificate,
+        .base_url = fmt::format("https://{}:{}/cli", args.host, args.port),
+        .client = get_http_client(certificate),
+    };
+    if (args.command) {
+        return run_one_shot(*args.command, data);
+    }
+    run_shell(data);
+    return EXIT_SUCCESS;
+}
+
+} // namespace
+} // namespace mirkelvm
+
+int main(int argc, char** argv) {
+    using namespace mirkelvm;
+    try {
+        prepare_process();
+        return run(parse_main_args({argv + std::min(argc, 1), argv + argc}));
+    } catch (const HelpRequest& help) {
+        std::cout << help.what() << '\n';
+        return EXIT_SUCCESS;
+    } catch (const UsageError& error) {
+        std::cerr << error.what() << '\n';
+        return exit_usage;
+    } catch (const std::exception& error) {
+        std::cerr << error.what() << '\n';
+        return EXIT_FAILURE;
+    }
+}

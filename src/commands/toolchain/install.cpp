@@ -1,0 +1,99 @@
+#include "commands/toolchain/install.h"
+
+#include "commands/home.h"
+#include "commands/settings.h"
+#include "commands/toolchain/unpack.h"
+#include "http/client.h"
+#include "support/temporary.h"
+#include "support/utf8.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace mirkelvm {
+namespace {
+
+using support::with_context;
+
+constexpr support::Logger logger("mirkelvm::commands::toolchain::install");
+constexpr const char* link_name = "current";
+
+std::string download_url(std::string_view file) {
+    return fmt::format("https://{}/download/{}", settings::download_host, file);
+}
+
+/// The version becomes part of file names, so it must not be able to steer them.
+std::string get_latest_version(const http::Client& client) {
+    constexpr std::string_view failure = "Unable to determine the latest version: {}.";
+    http::Response response = client.get(download_url("latest.txt"));
+    with_context([&] { response.error_for_status(); }, failure);
+
+    std::string version(support::trim(response.text()));
+    const auto is_unfit = [](const support::Character& c) { return c.code == '/' || support::is_control(c.code); };
+    if (version.empty() || std::ranges::any_of(support::characters(version), is_unfit)) {
+        support::fail(failure, support::quote(version) + " is not a version");
+    }
+    return version;
+}
+
+void download_file(const http::Client& client, const std::string& url, support::Descriptor file) {
+    constexpr std::string_view write_failure = "Error writing bytes to local file: {}.";
+    logger.info("Downloading {} now.", url);
+    http::Response response = client.get(url);
+    with_context([&] { response.error_for_status(); }, "Unable to download the toolchain ({}): {}.", url);
+    try {
+        response.stream_to(
+            [&](std::string_view piece) { with_context([&] { file.write_all(piece); }, write_failure); });
+    } catch (const http::HttpError& error) {
+        support::fail("Error encountered while downloading file: {}.", error);
+    }
+    with_context([&] { file.close(); }, write_failure);
+    logger.info("Download complete.");
+}
+
+/// Replaces the link in one rename, so that there is never a moment without one.
+void make_current(const RootedTree& toolchains, const std::string& name) {
+    const std::string staged = support::unique_name();
+    with_context([&] { toolchains.make_symlink(staged, name); },
+                 "Unable to create symbolic link for current toolchain: {}.");
+    if (std::rename(toolchains.host_path(staged).c_str(), toolchains.host_path(link_name).c_str()) != 0) {
+        const support::SystemError error(errno);
+        ::unlink(toolchains.host_path(staged).c_str());
+        support::fail("Unable to remove the existing current symlink: {}.", error);
+    }
+}
+
+void install() {
+    logger.debug("Installing the latest MirkelOS toolchain.");
+    // The toolchain holds a script that builds run as root.
+    const http::Client client({.redirects = http::Redirects::FollowSecurely});
+    const std::string version = get_latest_version(client);
+    logger.debug("Latest version is {}.", version);
+
+    const RootedTree toolchains(create_mirkel_dir_structure(logger));
+    const std::string name = version + "-x86_64";
+    const std::string archive = fmt::format("toolchain-{}.tar.gz", name);
+    download_file(client, download_url(archive),
+                  with_context([&] { return toolchains.replace_file(archive, 0666); },
+                               "Error while trying to create download file: {}."));
+
+    logger.debug("Decompressing the downloaded file.");
+    if (!decompress_file(toolchains.host_path(archive), toolchains, link_name).contains(name)) {
+        support::fail("The toolchain archive does not contain the directory {}.", name);
+    }
+    logger.debug("Decompression complete.");
+
+    make_current(toolchains, name);
+    logger.info("Toolchain set to {}.", toolchains.host_path(name));
+    ::unlink(toolchains.host_path(archive).c_str()); // if it stays, it only takes up room
+}
+
+} // namespace
+
+void run_toolchain_command(ToolchainCommand /*command*/) {
+    install();
+}
+
+} // namespace mirkelvm

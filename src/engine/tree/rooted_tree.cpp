@@ -1,0 +1,137 @@
+#include "engine/tree/rooted_tree.h"
+
+#include "support/error.h"
+#include "support/files.h"
+#include "support/path.h"
+#include "support/temporary.h"
+#include "support/text.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace mirkelvm {
+namespace {
+
+using support::Descriptor;
+using support::SystemError;
+using Kind = support::PathComponent::Kind;
+
+/// Opens a directory on the way to `path`.
+Descriptor open_directory(const Descriptor& base, const std::string& relative, const std::string& path) {
+    try {
+        return support::open_beneath(base, relative, O_RDONLY | O_DIRECTORY);
+    } catch (const SystemError& error) {
+        if (error.code() == ELOOP) {
+            support::fail("path '{}' leads through a symbolic link", path);
+        }
+        throw;
+    }
+}
+
+} // namespace
+
+RootedTree::RootedTree(std::string root, std::string scope)
+    : root_path_(std::move(root)), scope_(std::move(scope)), root_(Descriptor::open(root_path_, O_PATH | O_DIRECTORY)) {
+}
+
+std::string RootedTree::host_path(const std::string& path) const {
+    return support::join_path(root_path_, path);
+}
+
+void RootedTree::check(const std::string& path) const {
+    if (support::contains(path, '\0')) {
+        support::fail("Invalid path.");
+    }
+    for (const auto& component : support::path_components(path)) {
+        if (component.kind == Kind::Parent) {
+            support::fail("path '{}' must not contain '..'", path);
+        }
+    }
+    if (!support::path_starts_with("/" + path, scope_)) {
+        support::fail("path '{}' is outside {}, the only directory on this disk", path, scope_);
+    }
+}
+
+RootedTree::Place RootedTree::locate(const std::string& path) const {
+    check(path);
+    const std::string relative = support::join_path(".", path);
+    const std::string name = support::file_name(relative).value_or(".");
+    const std::string parent = name == "." ? "." : support::parent_path(relative).value_or(".");
+    return {open_directory(root_, parent, path), name};
+}
+
+RootedTree::Place RootedTree::locate_file(const std::string& path) const {
+    Place place = locate(path);
+    // "a/" and "a/." can only name a directory.
+    if (path.ends_with('/') || path.ends_with("/.")) {
+        throw SystemError(EISDIR);
+    }
+    return place;
+}
+
+Descriptor RootedTree::make_directory(const std::string& path) const {
+    const auto [directory, name] = locate(path);
+    support::check(::mkdirat(directory.get(), name.c_str(), 0700));
+    return open_directory(directory, name, path);
+}
+
+Descriptor RootedTree::ensure_directory(const std::string& path) const {
+    check(path);
+    Descriptor directory = open_directory(root_, ".", path);
+    for (const auto& component : support::path_components(path)) {
+        if (component.kind == Kind::Name) {
+            const std::string name(component.text);
+            if (::mkdirat(directory.get(), name.c_str(), 0777) != 0 && errno != EEXIST) {
+                throw SystemError(errno);
+            }
+            directory = open_directory(directory, name, path);
+        }
+    }
+    return directory;
+}
+
+Descriptor RootedTree::create_file(const std::string& path, mode_t mode) const {
+    const auto [directory, name] = locate_file(path);
+    return support::open_beneath(directory, name, O_RDWR | O_CREAT | O_EXCL, mode);
+}
+
+// A new file and not the old one emptied: that would keep its mode and owner while the new content is written.
+Descriptor RootedTree::replace_file(const std::string& path, mode_t mode) const {
+    try {
+        return create_file(path, mode);
+    } catch (const SystemError& error) {
+        if (error.code() != EEXIST) {
+            throw;
+        }
+    }
+    remove(path);
+    return create_file(path, mode);
+}
+
+Descriptor RootedTree::replace_file_when_filled(const std::string& path,
+                                                const std::function<void(const Descriptor&)>& fill) const {
+    auto [directory, name] = locate_file(path);
+    support::TemporaryFile staged(std::move(directory));
+    fill(staged.file());
+    return staged.keep_as(name);
+}
+
+void RootedTree::make_symlink(const std::string& path, const std::string& target) const {
+    const auto [directory, name] = locate_file(path);
+    support::check(::symlinkat(support::c_string(target), directory.get(), name.c_str()));
+}
+
+void RootedTree::make_hard_link(const std::string& path, const std::string& existing) const {
+    const Place from = locate_file(existing);
+    const Place to = locate_file(path);
+    support::check(::linkat(from.directory.get(), from.name.c_str(), to.directory.get(), to.name.c_str(), 0));
+}
+
+void RootedTree::remove(const std::string& path) const {
+    const auto [directory, name] = locate_file(path);
+    if (::unlinkat(directory.get(), name.c_str(), 0) != 0 && errno != ENOENT) {
+        throw SystemError(errno);
+    }
+}
+
+} // namespace mirkelvm
