@@ -1,0 +1,91 @@
+"""The command line, and the shell on a pseudo-terminal."""
+
+import termios
+
+import pytest
+from standin.console import ORG
+from standin.terminal import Shell
+from standin.user import STANDIN
+
+
+@pytest.mark.parametrize(
+    "line, status, stream, text",
+    [
+        ("--version", 0, "stdout", "mirkelvm 0.6.6\n"),
+        ("help server", 0, "stdout", "Usage: mirkelvm server"),
+        ("toolchain", 2, "stderr", "install"),
+        ("sever list", 2, "stderr", "a similar subcommand exists: 'server'"),
+        ("-v quit", 0, "stdout", ""),
+        ("", 1, "stderr", "unable to read command from command line: not a terminal"),
+    ],
+)
+def test_exit_status_and_stream(stranger, line, status, stream, text):
+    result = stranger.run(line)
+    assert result.returncode == status and text in getattr(result, stream)
+
+
+def test_contexts_show_in_the_prompt_and_stand_in_for_options(user, services):
+    image = user.create(f"image create --org {ORG} -n base")
+    server = user.create(f"server create --org {ORG} -n web")
+    user.credentials.write_text("neither read nor written")
+    user.program = STANDIN
+    with Shell(user) as shell:
+        assert shell.banner == "MirkelVM version 0.6.6\nType 'help' for a list of commands.\n"
+        for line, prompt, output in [
+            ("server list", "mirkelvm", "ERROR mirkelvm - Not logged in\n"),
+            ("login", "zoë", "Welcome, zoë!\n"),
+            (f"image show --id {image}", "zoë:base", image),
+            ("image version list", "zoë:base", "Version ID"),
+            (f"organization show --id {ORG}", "zoë@Acme", "Acme"),
+            ("server list", "zoë@Acme", server),
+            (f"server show --id {server}", "zoë@Acme-web", server),
+            (f"server show --id {ORG}", "zoë@Acme-web", "Server not found."),
+            (f"image show --id {image}", "zoë@Acme:base-web", image),
+            ("context unset image", "zoë@Acme-web", ""),
+            (f"image show --id {image}", "zoë@Acme:base-web", image),
+            ("context clear", "zoë-web", ""),
+            ("server alert list", "zoë-web", "[]"),
+            (f"image show --id {image}", "zoë:base-web", image),
+            ("image delete", "zoë-web", "Image successfully deleted."),
+            ("server delete", "zoë", "Server successfully deleted."),
+        ]:
+            assert output in shell.enter(line), line
+            assert shell.prompt == prompt, line
+    assert user.credentials.read_text() == "neither read nor written"
+
+
+def test_bad_lines_are_logged_and_the_shell_goes_on(stranger):
+    with Shell(stranger) as shell:
+        for line, text in [("image create -n 'open", "quotes"), ("help", "login to the application"), ("  ", "Usage:")]:
+            output = shell.enter(line)
+            assert output.startswith("ERROR mirkelvm - ") and text in output
+        assert shell.enter("context clear -vv") == ""
+        shell.child.sendline("quit")
+        shell.await_end()
+        assert shell.child.exitstatus == 0
+
+
+def test_lines_can_be_edited_and_empty_ones_are_not_accepted(stranger):
+    backspace, home, left = "\x7f", "\x01", "\x1b[D"
+    with Shell(stranger) as shell:
+        shell.enter(f"\nb€é{backspace}d{left}c{home}a")
+        assert shell.accepted == "ab€cd"
+
+
+@pytest.mark.parametrize("key, last_words", [("d", "unable to read command from command line: end of input"), ("c", "")])
+def test_the_terminal_is_left_as_it_was(stranger, key, last_words):
+    with Shell(stranger) as shell:
+        shell.child.sendcontrol(key)
+        assert last_words in shell.await_end() and shell.child.exitstatus != 0
+        modes = termios.tcgetattr(shell.child.child_fd)[3]
+        assert modes & termios.ECHO and modes & termios.ICANON
+
+
+def test_the_shell_starts_without_sudo(stranger):
+    with Shell(stranger, "-vv", SUDO_UID="-1") as shell:
+        assert shell.banner.splitlines()[:4] == [
+            "INFO mirkelvm::os::linux - Lowering privileges back to user level.",
+            "WARN mirkelvm::os::linux - Unable to parse SUDO_UID environment variable to u32.",
+            "DEBUG mirkelvm - Unable to lower privileges. Did you run this with sudo?",
+            "DEBUG mirkelvm - invalid digit found in string",
+        ]

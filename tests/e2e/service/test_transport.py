@@ -1,0 +1,116 @@
+"""Trust, proxies, redirects, and answers that are no good."""
+
+import os
+import shutil
+import socket
+import subprocess
+
+import pytest
+from standin.messages import Answer, envelope, json_answer, redirect
+from standin.services import CONSOLE, DOWNLOAD
+from standin.user import ROOT
+
+LIST = "organization list"
+URL = f"https://{CONSOLE}/cli/org"
+NO_ANSWER = "transport error: request failed: error sending request for url"
+UNDECODABLE = "transport error: failed to deserialize response: error decoding response body"
+
+
+@pytest.mark.parametrize(
+    "answer, message",
+    [
+        (Answer(404), "remote error: HTTP 404 Not Found: "),
+        (Answer(599, b'{"message":"\xff"}'), 'remote error: HTTP 599 <unknown status code>: {"message":"\ufffd"}'),
+        (Answer(400, b"\xe9", {"Content-Type": "text/plain; charset=ISO-8859-1"}), "remote error: HTTP 400 Bad Request: é"),
+        (Answer(400, "é".encode("utf-16")), "remote error: HTTP 400 Bad Request: é"),
+        (Answer(502, b"x", cut_off=True), "remote error: HTTP 502 Bad Gateway: unable to read response body"),
+        (envelope([], success=False, message="no"), "remote error: no"),
+        (envelope(), "remote error: response missing data field"),
+        (Answer(body=b"<html>"), UNDECODABLE),
+        (json_answer({"success": True, "message": None, "data": []}), UNDECODABLE),
+        (envelope([{"name": "not a pair"}]), UNDECODABLE),
+        (
+            Answer(body=envelope([]).body, cut_off=True),
+            f"transport error: failed to deserialize response: request or response body error for url ({URL})",
+        ),
+        (Answer(hang_up=True), f"{NO_ANSWER} ({URL})"),
+        (redirect("file:///etc/passwd"), f"transport error: request failed: error following redirect for url ({URL})"),
+    ],
+)
+def test_bad_answers(user, services, answer, message):
+    services.script(answer)
+    assert user.run(LIST).stdout == f"ERROR mirkelvm - {message}\n"
+
+
+def test_envelope_forms(user, services):
+    services.script(json_answer([True, "", []]), json_answer({"success": True, "message": "", "code": 7}), envelope(True))
+    assert len(user.output(LIST).splitlines()) == 2
+    assert user.output(f"server alert clear --server {'0' * 24}") == "Alerts cleared.\n"
+    assert user.error(f"server alert clear --server {'0' * 24}") == UNDECODABLE
+
+
+def test_roots(user, services, tmp_path):
+    hashed, other = tmp_path / "hashed", tmp_path / "other"
+    hashed.mkdir()
+    shutil.copy(services.ca_file, hashed)
+    subprocess.run(["openssl", "rehash", hashed], check=True)
+    subprocess.run([ROOT / "tests/standin/make-authority", other, CONSOLE], check=True)
+    both = tmp_path / "both.pem"
+    both.write_text((other / "ca.pem").read_text() + services.ca_file.read_text())
+
+    assert user.error(LIST, SSL_CERT_FILE=None) == f"{NO_ANSWER} ({URL})"
+    assert user.error(LIST, SSL_CERT_FILE=other / "ca.pem") == f"{NO_ANSWER} ({URL})"
+    assert user.error(f"--host wrong.example {LIST}").startswith(NO_ANSWER)
+    assert services.requests == []
+    user.output(LIST, SSL_CERT_FILE=None, SSL_CERT_DIR=hashed)
+    user.output(f"--ca-certificate {both} {LIST}", SSL_CERT_FILE=None)
+    user.output(f"--ca-certificate {other}/ca.pem {LIST}")
+
+
+@pytest.mark.parametrize(
+    "name, message",
+    [
+        ("missing", "Unable to open root certificate file.: No such file"),
+        (".", "Unable to read root certificate file.: Is a directory"),
+        ("damaged.pem", "Unable to create HTTP client: builder error"),
+    ],
+)
+def test_a_bad_extra_root_stops_the_program(user, name, message):
+    (user.home / "damaged.pem").write_text("-----BEGIN CERTIFICATE-----\nAAAA\n-----END CERTIFICATE-----\n")
+    result = user.run(f"--ca-certificate {name} quit")
+    assert result.returncode == 1 and result.stderr.startswith(message)
+
+
+def test_proxy_variables(user, services):
+    for name in "https_proxy", "ALL_PROXY", "all_proxy":
+        user.output(LIST, HTTPS_PROXY=None, **{name: services.proxy})
+
+    with socket.create_server(("127.0.0.1", 0)) as unused:
+        dead_proxy = f"http://127.0.0.1:{unused.getsockname()[1]}"
+    direct = f"--host localhost --port {services.port} {LIST}"
+    assert user.error(direct, HTTPS_PROXY=dead_proxy) == f"{NO_ANSWER} (https://localhost:{services.port}/cli/org)"
+    for name in "NO_PROXY", "no_proxy":
+        user.output(direct, HTTPS_PROXY=dead_proxy, **{name: "example.org,localhost"})
+
+
+@pytest.mark.parametrize("elsewhere", [f"https://{DOWNLOAD}/x", f"https://{CONSOLE}:8443/x", f"http://{CONSOLE}/x"])
+def test_the_token_does_not_follow_a_redirect_elsewhere(user, services, elsewhere):
+    services.script(redirect("/moved"), redirect(elsewhere), envelope([]))
+    user.output(LIST, HTTP_PROXY=services.proxy)
+    assert ["Authorization" in request.headers for request in services.requests] == [True, True, False]
+
+
+def test_at_most_ten_redirects_are_followed(user, services):
+    services.script(*[redirect("org")] * 10)
+    user.output(LIST)
+    services.script(*[redirect("org")] * 11)
+    assert "error following redirect" in user.error(LIST)
+
+
+def test_a_closed_pipe_is_quiet_but_a_full_disk_is_not(user):
+    reader, writer = os.pipe()
+    os.close(reader)
+    with open(writer, "w") as closed, open("/dev/full", "w") as full:
+        result = user.run(f"-vv {LIST}", stdout=closed)
+        assert (result.returncode, result.stderr) == (0, "")
+        assert "No space left on device" in user.run(LIST, stdout=full).stderr

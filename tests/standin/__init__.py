@@ -1,0 +1,1 @@
+"""Stand-ins for the vendor's services and toolchain. They share no code with the program."""

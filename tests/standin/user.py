@@ -1,0 +1,69 @@
+"""Runs the program as a user behind a proxy would, with a home and an environment of their own."""
+
+import json
+import os
+import re
+import shlex
+import subprocess
+from pathlib import Path
+
+from .authorization import USER
+
+ROOT = Path(__file__).resolve().parents[2]
+BUILD = ROOT / os.environ.get("MIRKELVM_BUILD", "build/release")
+AUTHORITY = BUILD / "tests/authority"
+SHIPPED = BUILD / "mirkelvm"
+# The same program, but its sign-in trusts the stand-ins.
+STANDIN = BUILD / "tests/mirkelvm_standin"
+
+
+class User:
+    def __init__(self, services, home, program=SHIPPED):
+        self.services = services
+        self.home = home
+        self.program = program
+        self.credentials = home / ".mirkel/credentials.json"
+        self.toolchains = home / ".mirkel/toolchains"
+        self.temporary = home / "tmp"
+        self.temporary.mkdir(parents=True)
+        self.environment = {
+            "HOME": str(home),
+            "TMPDIR": str(self.temporary),
+            "PATH": "/usr/sbin:/usr/bin:/sbin:/bin",
+            "HTTPS_PROXY": services.proxy,
+            "SSL_CERT_FILE": str(services.ca_file),
+            "SUDO_UID": str(os.getuid()),
+        }
+
+    def store_sign_in(self):
+        self.credentials.parent.mkdir(exist_ok=True)
+        self.credentials.write_text(json.dumps({"user": USER, "access_token": self.services.authorization.token}))
+
+    def run(self, line, stdout=subprocess.PIPE, **changes):
+        """Runs `mirkelvm LINE` at home. `changes` set variables, or unset them with None."""
+        return subprocess.run(
+            [self.program, *shlex.split(line)],
+            env={name: str(value) for name, value in (self.environment | changes).items() if value is not None},
+            cwd=self.home,
+            stdin=subprocess.DEVNULL,
+            stdout=stdout,
+            stderr=subprocess.PIPE,
+            encoding="utf-8",
+            timeout=600,
+        )
+
+    def output(self, line, **changes):
+        """The output of a command that must succeed."""
+        result = self.run(line, **changes)
+        assert (result.returncode, result.stderr) == (0, ""), result.stdout + result.stderr
+        return result.stdout
+
+    def error(self, line, **changes):
+        """The logged message of a command that must fail."""
+        result = self.run(line, **changes)
+        assert result.returncode == 1 and result.stderr.startswith("Error: "), result.stdout + result.stderr
+        return result.stdout.split("ERROR mirkelvm - ")[1].removesuffix("\n")
+
+    def create(self, line, **changes):
+        """The identifier that a command prints last."""
+        return re.findall("[0-9a-f]{24}", self.output(line, **changes))[-1]
