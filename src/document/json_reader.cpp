@@ -15,7 +15,7 @@ struct Progress {
 
     void pass(char c) {
         last = next;
-        next = c == '\n' ? Position{next.line + 1, 1} : Position{next.line, next.column + 1};
+        next.pass(c);
     }
 };
 

@@ -1,16 +1,16 @@
 #include "document/tree_builder.h"
 
 namespace document {
-namespace {
 
-constexpr std::size_t deepest_nesting = 128;
-
-} // namespace
-
-void TreeBuilder::open(Value::Kind kind, Position position) {
-    if (levels_.size() == deepest_nesting) {
+void check_depth(std::size_t depth, Position position) {
+    constexpr std::size_t deepest_nesting = 128;
+    if (depth > deepest_nesting) {
         throw ReadError("recursion limit exceeded", position);
     }
+}
+
+void TreeBuilder::open(Value::Kind kind, Position position) {
+    check_depth(levels_.size() + 1, position);
     levels_.push_back({{.kind = kind, .position = position}, std::nullopt});
 }
 

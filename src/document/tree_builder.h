@@ -7,7 +7,10 @@
 
 namespace document {
 
-/// Assembles a tree from the events of a parser. It bounds the nesting, so code that walks a tree may recurse.
+/// Throws for a value inside too many others. Because of this bound, code that walks a tree may recurse.
+void check_depth(std::size_t depth, Position position);
+
+/// Assembles a tree from the events of a parser.
 class TreeBuilder {
 public:
     /// Begins an array or object, which takes the values that follow: in an object, keys and values by turns.

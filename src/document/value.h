@@ -13,6 +13,9 @@ namespace document {
 struct Position {
     std::uint32_t line = 1;
     std::uint32_t column = 1;
+
+    /// Moves past a byte.
+    void pass(char c) { *this = c == '\n' ? Position{line + 1, 1} : Position{line, column + 1}; }
 };
 
 /// A fault in a document: "missing field `name` at line 3 column 1".

@@ -119,6 +119,10 @@ std::string ProcessOutput::status_text() const {
     return name != nullptr ? fmt::format("signal: {} (SIG{})", signal, name) : fmt::format("signal: {}", signal);
 }
 
+std::string ProcessOutput::to_string() const {
+    return fmt::format("{}\nstdout: {}\nstderr: {}", status_text(), out, err);
+}
+
 std::string ProcessOutput::debug() const {
     return debug_record("Output", {{"status", status_text()}, {"stdout", out}, {"stderr", err}});
 }

@@ -16,6 +16,8 @@ struct ProcessOutput {
 
     /// "exit status: 1" or "signal: 9 (SIGKILL)".
     std::string status_text() const;
+    /// The status, then a line each for the two outputs.
+    std::string to_string() const;
     std::string debug() const;
 };
 

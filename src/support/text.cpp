@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 
 namespace support {
 
@@ -19,6 +20,11 @@ std::string ascii_lower(std::string_view text) {
         }
     }
     return result;
+}
+
+std::size_t find(std::string_view text, std::string_view part) {
+    const void* match = ::memmem(text.data(), text.size(), part.data(), part.size());
+    return match != nullptr ? static_cast<const char*>(match) - text.data() : std::string_view::npos;
 }
 
 std::vector<std::string_view> split(std::string_view text, char separator) {

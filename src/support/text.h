@@ -27,6 +27,9 @@ bool is_alphanumeric_or(std::string_view text, std::string_view others);
 
 std::string ascii_lower(std::string_view text);
 
+/// Like `text.find(part)`, but in linear time whatever the two hold.
+std::size_t find(std::string_view text, std::string_view part);
+
 /// The pieces between separators, empty ones included.
 std::vector<std::string_view> split(std::string_view text, char separator);
 

@@ -1,5 +1,7 @@
 #include "support/utf8.h"
 
+#include <algorithm>
+
 namespace support {
 
 Character first_character(std::string_view text) {
@@ -28,15 +30,6 @@ Character first_character(std::string_view text) {
     return {code, text.substr(0, length), true};
 }
 
-std::vector<Character> characters(std::string_view text) {
-    std::vector<Character> result;
-    while (!text.empty()) {
-        result.push_back(first_character(text));
-        text.remove_prefix(result.back().bytes.size());
-    }
-    return result;
-}
-
 std::string encode_utf8(char32_t code) {
     if (code < 0x80) {
         return {static_cast<char>(code)};
@@ -52,23 +45,14 @@ std::string encode_utf8(char32_t code) {
 }
 
 bool is_utf8(std::string_view text) {
-    while (!text.empty()) {
-        const Character character = first_character(text);
-        if (!character.valid) {
-            return false;
-        }
-        text.remove_prefix(character.bytes.size());
-    }
-    return true;
+    return std::ranges::all_of(characters(text), &Character::valid);
 }
 
 std::string utf8_lossy(std::string_view text) {
     std::string result;
     result.reserve(text.size());
-    while (!text.empty()) {
-        const Character character = first_character(text);
+    for (const Character character : characters(text)) {
         result += character.valid ? character.bytes : replacement_character;
-        text.remove_prefix(character.bytes.size());
     }
     return result;
 }
@@ -87,15 +71,13 @@ std::string_view trim_start(std::string_view text) {
 }
 
 std::string_view trim_end(std::string_view text) {
-    std::size_t end = 0;
-    for (std::size_t offset = 0; offset < text.size();) {
-        const Character character = first_character(text.substr(offset));
-        offset += character.bytes.size();
+    const auto* end = text.begin();
+    for (const Character character : characters(text)) {
         if (!is_white_space(character.code)) {
-            end = offset;
+            end = character.bytes.end();
         }
     }
-    return text.substr(0, end);
+    return {text.begin(), end};
 }
 
 std::string_view trim(std::string_view text) {

@@ -1,9 +1,9 @@
 #pragma once
 
 #include <cstddef>
+#include <iterator>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace support {
 
@@ -18,8 +18,30 @@ struct Character {
 
 /// The first character of a text that is not empty.
 Character first_character(std::string_view text);
-std::vector<Character> characters(std::string_view text);
 std::string encode_utf8(char32_t code);
+
+/// The characters of a text, decoded as they are walked.
+struct Characters {
+    using value_type = Character;
+    using difference_type = std::ptrdiff_t;
+
+    std::string_view rest;
+
+    Characters begin() const { return *this; }
+    static std::default_sentinel_t end() { return {}; }
+    bool operator==(std::default_sentinel_t /*end*/) const { return rest.empty(); }
+    Character operator*() const { return first_character(rest); }
+    void operator++(int) { ++*this; }
+
+    Characters& operator++() {
+        rest.remove_prefix(first_character(rest).bytes.size());
+        return *this;
+    }
+};
+
+inline Characters characters(std::string_view text) {
+    return {text};
+}
 
 bool is_utf8(std::string_view text);
 

@@ -1,0 +1,150 @@
+#include "template/evaluator.h"
+
+#include "template/error.h"
+#include "template/filters.h"
+#include "template/operators.h"
+
+namespace templating {
+namespace {
+
+using Kind = Expression::Kind;
+
+constexpr std::size_t cost_of_a_step = 64;
+
+/// How a message names a variable or a member: "server.ports.0".
+std::string spelling_of(const Expression& expression) {
+    switch (expression.kind) {
+    case Kind::Variable:
+        return expression.name;
+    case Kind::Literal:
+        return expression.literal.to_string();
+    case Kind::Member:
+        return expression.operands[1].kind == Kind::Literal
+                   ? spelling_of(expression.operands[0]) + "." + spelling_of(expression.operands[1])
+                   : spelling_of(expression.operands[0]) + "[" + spelling_of(expression.operands[1]) + "]";
+    default:
+        return "(...)";
+    }
+}
+
+Value make_object(const List& keys_and_values) {
+    Object object;
+    for (std::size_t i = 0; i < keys_and_values.size(); i += 2) {
+        const std::string* key = keys_and_values[i].string();
+        if (key == nullptr) {
+            support::fail("a key must be a string, not {}", keys_and_values[i].type_name());
+        }
+        object.set(*key, keys_and_values[i + 1]);
+    }
+    return Value(std::move(object));
+}
+
+} // namespace
+
+void Evaluator::spend(std::size_t bytes, std::size_t line) {
+    if (bytes + cost_of_a_step > allowance_) {
+        throw TemplateError("the template does too much work", line);
+    }
+    allowance_ -= bytes + cost_of_a_step;
+}
+
+Value Evaluator::evaluate(const Expression& expression) {
+    spend(0, expression.line);
+    try {
+        return compute(expression);
+    } catch (const TemplateError&) {
+        throw;
+    } catch (const support::Error& error) {
+        throw TemplateError(error.to_string(), expression.line);
+    }
+}
+
+Value Evaluator::compute(const Expression& expression) {
+    const std::vector<Expression>& parts = expression.operands;
+    List operands;
+    switch (expression.kind) {
+    case Kind::Literal:
+        return expression.literal;
+    case Kind::Variable:
+    case Kind::Member:
+        if (std::optional<Value> value = look_up(expression)) {
+            return std::move(*value);
+        }
+        support::fail("variable `{}` is not defined", spelling_of(expression));
+    case Kind::IsDefined:
+        return Value(look_up(parts[0]).has_value());
+    case Kind::Not:
+        return Value(!evaluate(parts[0]).is_true());
+    case Kind::And:
+    case Kind::Or: {
+        Value left = evaluate(parts[0]);
+        return left.is_true() == (expression.kind == Kind::Or) ? std::move(left) : evaluate(parts[1]);
+    }
+    case Kind::Filter:
+        if (expression.name == default_filter) {
+            std::optional<Value> input = look_up(parts[0]);
+            if (!input) {
+                return parts.size() > 1 ? evaluate(parts[1]) : Value(std::string());
+            }
+            operands.push_back(std::move(*input));
+        }
+        break;
+    default:
+        break;
+    }
+    while (operands.size() < parts.size()) {
+        operands.push_back(evaluate(parts[operands.size()]));
+    }
+    return combine(expression, std::move(operands));
+}
+
+Value Evaluator::combine(const Expression& expression, List operands) {
+    // Reading is cheaper than building.
+    for (const Value& operand : operands) {
+        spend(operand.size() / (operand.list() != nullptr ? 64 : 4), expression.line);
+    }
+
+    Value result;
+    if (expression.kind == Kind::Filter) {
+        result = apply_filter(expression.name, operands);
+    } else if (expression.kind == Kind::Operator) {
+        result = apply_operator(expression.name, operands);
+    } else {
+        result = expression.kind == Kind::List ? Value(std::move(operands)) : make_object(operands);
+    }
+
+    check_size(result.size());
+    if (result.depth() > deepest_nesting) {
+        support::fail("the value is nested too deeply");
+    }
+    spend(result.size(), expression.line);
+    return result;
+}
+
+std::optional<Value> Evaluator::look_up(const Expression& expression) {
+    if (expression.kind == Kind::Variable) {
+        return find_variable(expression.name);
+    }
+    if (expression.kind != Kind::Member) {
+        return evaluate(expression);
+    }
+    const std::optional<Value> container = look_up(expression.operands[0]);
+    if (!container) {
+        return std::nullopt;
+    }
+    if (const std::string* text = container->string()) {
+        spend(text->size() * sizeof(Value), expression.line);
+    }
+    return find_member(*container, evaluate(expression.operands[1]));
+}
+
+std::optional<Value> Evaluator::find_variable(const std::string& name) const {
+    const Value* value = nullptr;
+    for (auto scope = scopes_.rbegin(); scope != scopes_.rend() && value == nullptr; ++scope) {
+        value = scope->find(name);
+    }
+    value = value != nullptr ? value : context_.find(name);
+    return value != nullptr ? std::optional(*value) : std::nullopt;
+}
+
+} // namespace templating

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "template/value.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace templating {
+
+/// The one filter whose input may be missing.
+inline constexpr std::string_view default_filter = "default";
+
+/// What is wrong with calling a filter with that many arguments, if anything.
+std::optional<std::string> check_filter_call(std::string_view name, std::size_t argument_count);
+
+/// Runs a checked call. `operands` are the input and then the arguments.
+Value apply_filter(std::string_view name, const List& operands);
+
+} // namespace templating

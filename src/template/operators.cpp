@@ -1,0 +1,144 @@
+#include "template/operators.h"
+
+#include "support/text.h"
+
+#include <algorithm>
+#include <cmath>
+#include <compare>
+
+namespace templating {
+namespace {
+
+[[noreturn]] void refuse(std::string_view sign, const Value& left, const Value& right) {
+    support::fail("`{}` cannot be applied to {} and {}", sign, left.type_name(), right.type_name());
+}
+
+/// A remainder has the sign of the divisor.
+template <class Number>
+Number with_sign_of(Number divisor, Number remainder) {
+    return remainder != 0 && (remainder < 0) != (divisor < 0) ? remainder + divisor : remainder;
+}
+
+Integer integer_arithmetic(char sign, Integer left, Integer right) {
+    if (sign == '%') {
+        return right == -1 ? 0 : with_sign_of(right, left % right);
+    }
+    Integer result = 0;
+    if ((sign == '+' && __builtin_add_overflow(left, right, &result)) ||
+        (sign == '-' && __builtin_sub_overflow(left, right, &result)) ||
+        (sign == '*' && __builtin_mul_overflow(left, right, &result))) {
+        support::fail("integer overflow");
+    }
+    return result;
+}
+
+double fraction_arithmetic(char sign, double left, double right) {
+    switch (sign) {
+    case '+':
+        return left + right;
+    case '-':
+        return left - right;
+    case '*':
+        return left * right;
+    case '/':
+        return left / right;
+    default:
+        return with_sign_of(right, std::fmod(left, right));
+    }
+}
+
+Value arithmetic(std::string_view sign, const Value& left, const Value& right) {
+    if (sign == "+" && left.string() != nullptr && right.string() != nullptr) {
+        return Value(*left.string() + *right.string());
+    }
+    if (sign == "+" && left.list() != nullptr && right.list() != nullptr) {
+        List joined = *left.list();
+        joined.insert(joined.end(), right.list()->begin(), right.list()->end());
+        return Value(std::move(joined));
+    }
+
+    const auto left_number = left.number();
+    const auto right_number = right.number();
+    if (!left_number || !right_number) {
+        refuse(sign, left, right);
+    }
+    if ((sign == "/" || sign == "%") && right_number == 0) {
+        support::fail("division by zero");
+    }
+    if (sign != "/" && left.integer() != nullptr && right.integer() != nullptr) {
+        return Value(integer_arithmetic(sign[0], *left.integer(), *right.integer()));
+    }
+    return Value(fraction_arithmetic(sign[0], *left_number, *right_number));
+}
+
+std::partial_ordering compare(std::string_view sign, const Value& left, const Value& right) {
+    if (left.integer() != nullptr && right.integer() != nullptr) {
+        return *left.integer() <=> *right.integer();
+    }
+    if (left.number() && right.number()) {
+        return left.number() <=> right.number();
+    }
+    if (left.string() != nullptr && right.string() != nullptr) {
+        return *left.string() <=> *right.string();
+    }
+    refuse(sign, left, right);
+}
+
+bool is_in(const Value& part, const Value& whole) {
+    if (const List* items = whole.list()) {
+        return std::ranges::find(*items, part) != items->end();
+    }
+    if (whole.object() != nullptr) {
+        return find_member(whole, part).has_value();
+    }
+    if (whole.string() == nullptr || part.string() == nullptr) {
+        refuse("in", part, whole);
+    }
+    return support::find(*whole.string(), *part.string()) != std::string_view::npos;
+}
+
+std::optional<Value> item_at(const List& items, Integer index) {
+    const Integer size = items.size();
+    if (index < -size || index >= size) {
+        return std::nullopt;
+    }
+    return items[static_cast<std::size_t>(index < 0 ? index + size : index)];
+}
+
+} // namespace
+
+Value apply_operator(std::string_view sign, const List& operands) {
+    const Value left = operands.size() == 2 ? operands.front() : Value(Integer{0});
+    const Value& right = operands.back();
+    if (sign == "~") {
+        return Value(left.to_string() + right.to_string());
+    }
+    if (sign == "in") {
+        return Value(is_in(left, right));
+    }
+    if (sign == "==" || sign == "!=") {
+        return Value((left == right) == (sign == "=="));
+    }
+    if (sign.starts_with('<') || sign.starts_with('>')) {
+        const auto order = compare(sign, left, right);
+        return Value(std::is_eq(order) ? sign.ends_with('=')
+                                       : (sign[0] == '<' ? std::is_lt(order) : std::is_gt(order)));
+    }
+    return arithmetic(sign, left, right);
+}
+
+std::optional<Value> find_member(const Value& container, const Value& key) {
+    if (container.object() != nullptr && key.string() != nullptr) {
+        const Value* member = container.object()->find(*key.string());
+        return member != nullptr ? std::optional(*member) : std::nullopt;
+    }
+    if (container.list() != nullptr && key.integer() != nullptr) {
+        return item_at(*container.list(), *key.integer());
+    }
+    if (container.string() != nullptr && key.integer() != nullptr) {
+        return item_at(container.elements(), *key.integer());
+    }
+    return std::nullopt;
+}
+
+} // namespace templating
