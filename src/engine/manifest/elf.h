@@ -1,0 +1,13 @@
+#pragma once
+
+#include "engine/manifest/hasher.h"
+
+#include <vector>
+
+namespace mirkelvm {
+
+/// The pages of an ELF file that the kernel maps as code: one range for each executable load segment, in the order of
+/// the program headers, neither sorted nor merged. Throws unless the file is ELF, is whole, and holds every range.
+std::vector<ByteRange> executable_ranges(const support::Descriptor& file);
+
+} // namespace mirkelvm

@@ -1,0 +1,33 @@
+#pragma once
+
+// Image files, and the block devices through which disks are reached.
+
+#include <cstdint>
+#include <string>
+
+namespace mirkelvm::os::linux {
+
+inline constexpr std::uint64_t sector_size = 512;
+
+/// Where the kernel lists its block devices.
+inline constexpr const char* sysfs_block_directory = "/sys/class/block";
+
+/// The size of a device such as "sdb", in sectors, as the kernel writes it.
+std::string read_sector_count(const std::string& name, const std::string& block_directory = sysfs_block_directory);
+
+/// Logs `message`, and gives the kernel time to make device nodes.
+void wait_for_devices(std::string_view message);
+
+// The functions below throw `CommandError`.
+
+/// The first of /dev/nbd0 to /dev/nbd7 that has nothing attached.
+std::string find_free_nbd(const std::string& block_directory = sysfs_block_directory);
+
+/// Makes a raw image file of `size` bytes.
+void create_disk_image(const std::string& path, std::uint64_t size);
+
+/// Gives the network block device that now shows the file.
+std::string attach_disk_image_file(const std::string& path);
+void detach_disk_image_file(const std::string& device);
+
+} // namespace mirkelvm::os::linux

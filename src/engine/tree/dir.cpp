@@ -1,0 +1,20 @@
+#include "engine/tree/dir.h"
+
+#include "support/log.h"
+
+namespace mirkelvm {
+
+void Dir::create(const RootedTree& root, const Processors& processors) const {
+    constexpr support::Logger logger("mirkelvm::dir");
+    logger.debug("creating directory {}", support::quote(path));
+    logger.debug("creating directory {}", support::quote(root.host_path(path)));
+
+    const Target target{root.make_directory(path), root.host_path(path)};
+    os::linux::set_owner(target, uid, gid);
+    os::linux::set_mode(target, permissions);
+    for (FileProcessor* processor : processors) {
+        processor->process_dir(*this, target);
+    }
+}
+
+} // namespace mirkelvm

@@ -1,0 +1,72 @@
+#include "engine/tree/file.h"
+
+#include "engine/tree/content.h"
+#include "support/files.h"
+#include "support/log.h"
+#include "support/path.h"
+
+namespace mirkelvm {
+namespace {
+
+constexpr support::Logger logger("mirkelvm::file");
+
+/// The directory whose files a source stands for, if its last component is "*".
+std::optional<std::string> directory_to_copy(const SourceFile& source) {
+    if (source.local() == nullptr) {
+        return std::nullopt;
+    }
+    const auto name = support::file_name(*source.local());
+    if (!name) {
+        support::fail("File name is invalid");
+    }
+    return name == "*" ? support::parent_path(*source.local()) : std::nullopt;
+}
+
+} // namespace
+
+void File::copy(const RootedTree& root, const Processors& processors, const templating::Context& context) const {
+    logger.debug("copying file {}", source.debug());
+    root.check(destination);
+    const auto directory = directory_to_copy(source);
+    if (!directory) {
+        copy_file(source, destination, root, processors, context);
+        return;
+    }
+
+    logger.debug("copying files in directory");
+    for (const std::string& name : support::list_directory(*directory)) {
+        if (const std::string path = support::join_path(*directory, name); !support::is_directory(path)) {
+            copy_file({path}, support::join_path(destination, name), root, processors, context);
+        }
+    }
+}
+
+void File::copy_file(const SourceFile& from, const std::string& path_in_image, const RootedTree& root,
+                     const Processors& processors, const templating::Context& context) const {
+    Target target{{}, root.host_path(path_in_image)};
+    logger.debug("copying file {} to {}", from, target.path);
+    target.descriptor =
+        is_template ? write_rendered(from, root, path_in_image, context) : write_plain(from, root, path_in_image);
+
+    // A change of owner clears the set-ID bits and the capabilities, so it comes first.
+    logger.debug("Changing ownership");
+    os::linux::set_owner(target, uid, gid);
+    logger.debug("Setting the file permissions");
+    os::linux::set_mode(target, permissions);
+    if (label) {
+        logger.debug("Setting the file label");
+    }
+    if (capabilities) {
+        logger.debug("Setting the file capabilities");
+        os::linux::add_capabilities(target, *capabilities);
+    }
+
+    for (FileProcessor* processor : processors) {
+        logger.debug("Processing the file");
+        processor->process_file(*this, path_in_image, target);
+    }
+    target.descriptor.close();
+    logger.debug("File copied successfully");
+}
+
+} // namespace mirkelvm

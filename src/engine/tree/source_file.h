@@ -1,0 +1,25 @@
+#pragma once
+
+#include "document/value.h"
+#include "http/url.h"
+
+#include <string>
+#include <variant>
+
+namespace mirkelvm {
+
+/// Where the content of a file comes from: a URL, or a path of the host.
+struct SourceFile {
+    std::variant<http::Url, std::string> value;
+
+    // Each is null for the other kind.
+    const http::Url* url() const { return std::get_if<http::Url>(&value); }
+    const std::string* local() const { return std::get_if<std::string>(&value); }
+
+    /// Whatever parses as an absolute URL is one.
+    static SourceFile decode(const document::Value& written);
+    const std::string& to_string() const { return url() != nullptr ? url()->to_string() : *local(); }
+    std::string debug() const;
+};
+
+} // namespace mirkelvm
