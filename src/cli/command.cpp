@@ -8,6 +8,7 @@ namespace mirkelvm {
 void try_execute_command(const Command& command, CliData& data, bool& quit) {
     std::visit(support::Overloaded{
                    [&](ContextCommand context) { run_context_command(context, data); },
+                   [&](const DataDiskCommand& data_disk) { run_data_disk_command(data_disk); },
                    [&](const ImageCommand& image) { run_image_command(image, data); },
                    [&](Login) { login(data); },
                    [&](const OrganizationCommand& organization) { run_organization_command(organization, data); },

@@ -2,6 +2,7 @@
 
 #include "commands/cli_data.h"
 #include "commands/context.h"
+#include "commands/data_disk/create.h"
 #include "commands/image/image.h"
 #include "commands/organization.h"
 #include "commands/server/server.h"
@@ -14,8 +15,8 @@ namespace mirkelvm {
 struct Login {};
 struct Quit {};
 
-using Command =
-    std::variant<ContextCommand, ImageCommand, Login, OrganizationCommand, ServerCommand, ToolchainCommand, Quit>;
+using Command = std::variant<ContextCommand, DataDiskCommand, ImageCommand, Login, OrganizationCommand, ServerCommand,
+                             ToolchainCommand, Quit>;
 
 /// Hands a command to the handler of its family. It checks no sign-in and switches no privileges: handlers do.
 void try_execute_command(const Command& command, CliData& data, bool& quit);

@@ -1,11 +1,16 @@
 #include "cli/grammar.h"
 
+#include "commands/settings.h"
+
 namespace mirkelvm::syntax {
 namespace {
 
 using Id = Option<ObjectId>;
 using OptionalId = Option<std::optional<ObjectId>>;
 using Text = Option<std::string>;
+using OptionalText = Option<std::optional<std::string>>;
+using OptionalSize = Option<std::optional<std::uint64_t>>;
+using Flag = Option<bool>;
 
 OptionalId org_that(std::string_view relation) {
     return {"--org", fmt::format("Object ID for the organization that {} (default is in context)", relation)};
@@ -17,6 +22,49 @@ OptionalId parent_image() {
 
 OptionalId parent_server() {
     return {"--server", "Object ID for the parent server (default is in context)"};
+}
+
+/// The options that the commands which build disks have in common.
+struct BuildOptions {
+    Text config{"-c,--config", "file path to the configuration file"};
+    Option<Values> env{"--env",
+                       "Include all files and directories for the specified environment will be included in the"};
+    OptionalText vars{"--vars", "file to a variables file for templates"};
+    Text appraiser{"--appraiser", "Fully-qualified domain name for the appraiser to use",
+                   std::string(settings::appraiser_host)};
+    Option<std::uint16_t> appraiser_port{"--appraiser-port", "Port to use when connecting to the appraiser", "4752"};
+    Flag no_kalvo{"--no-kalvo", "disable Kalvo appraisal"};
+};
+
+Syntax create_data_disk() {
+    const BuildOptions build;
+    return command<data_disk::CreateArgs>("create", build.config, build.env, build.vars);
+}
+
+Syntax create_image_version() {
+    const BuildOptions build;
+    const std::string with_deployment = " -- only used if creating a deployment with the image version";
+    return command<image::version::CreateArgs>(
+        "create", org_that("contains this image"), parent_image(), build.config,
+        Text{"-n,--name", "name for the disk image version"}, build.env, Option<AuditDaemon>{"--audit", "", "auditd"},
+        OptionalSize{"--rootfs-size",
+                     "size of the rootfs partition in MiB (must be specified if using deployfs or varfs)"},
+        Flag{"--static-resolv", "enable this option to have /etc/resolv.conf link to /usr/etc/resolv.conf, "
+                                "otherwise the link is to /var/resolv.conf"},
+        OptionalId{"--server", parent_server().text.help + with_deployment}, build.appraiser, build.appraiser_port,
+        OptionalText{"--appraiser-ca", "file path to the appraiser's root certificate" + with_deployment},
+        OptionalText{"-d,--deployment-config", "file path to the configuration file for the deployment"},
+        OptionalSize{"--deployfs-size", "size of the deployfs file system in MiB (required with --deployment-config)"},
+        build.no_kalvo, OptionalText{"--data-config", "file path to the configuration file for the data"}, build.vars);
+}
+
+Syntax create_deployment() {
+    const BuildOptions build;
+    return command<deployment::CreateArgs>(
+        "create", org_that("contains this server deployment"), parent_server(), build.appraiser, build.appraiser_port,
+        OptionalText{"--appraiser-ca", "file path to the appraiser's root certificate"}, build.config,
+        Id{"--version", "image verison ID that is the base image version for this deployment"}, build.env, build.vars,
+        build.no_kalvo);
 }
 
 Syntax context_commands() {
@@ -31,7 +79,7 @@ Syntax image_version_commands() {
     using namespace image::version;
     const OptionalId org = org_that("contains this image");
     return group(
-        "version", "",
+        "version", "", create_image_version(),
         command<UploadArgs>("upload", org_that("contains this image version"),
                             Text{"--file", "File path for the JSON representation of the version to add to the image"}),
         command<ListArgs>("list", org, parent_image()),
@@ -75,7 +123,7 @@ Syntax alert_commands() {
 Syntax deployment_commands() {
     using namespace deployment;
     return group(
-        "deployment", "",
+        "deployment", "", create_deployment(),
         command<UploadArgs>(
             "upload", org_that("will contain the server deployment"),
             OptionalId{"--server",
@@ -113,6 +161,7 @@ Syntax server_commands() {
 std::vector<Syntax> grammar() {
     return {
         context_commands(),
+        group("data-disk", "commands for data disk", create_data_disk()),
         image_commands(),
         plain("login", "login to the application", Login{}),
         organization_commands(),

@@ -72,7 +72,7 @@ private:
         for (const auto& [text, arity] : syntax.options) {
             CLI::Option* option = arity == Arity::Flag ? app.add_flag(text.names, text.help)->disable_flag_override()
                                                        : app.add_option(text.names, CLI::callback_t(), text.help)
-                                                             ->type_name("<" + text.value_name() + ">");
+                                                             ->type_name(fmt::format("<{}>", text.value_name()));
             option->required(arity == Arity::Required)->take_all()->default_str(text.default_value.value_or(""));
         }
         if (mode_ == Mode::Shell || &app == &app_) {

@@ -49,7 +49,7 @@ std::string debug_list(const auto& values) {
 
 template <class T>
 std::string debug_text(const std::vector<T>& values) {
-    return "[" + debug_list(values) + "]";
+    return fmt::format("[{}]", debug_list(values));
 }
 
 /// `Name(a, b)`, or the bare name without data.

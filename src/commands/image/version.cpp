@@ -1,5 +1,6 @@
 #include "commands/image/version.h"
 
+#include "commands/build/steps.h"
 #include "commands/output.h"
 #include "support/files.h"
 #include "support/log.h"
@@ -11,6 +12,10 @@ using namespace image::version;
 using mirkel_core::ImageVersion;
 
 constexpr support::Logger logger("mirkelvm::commands::image::version");
+
+void run(const CreateArgs& args, const CliData& data) {
+    build::as_root(logger, [&] { create(args, data); });
+}
 
 void run(const UploadArgs& args, const CliData& data) {
     data.require_login();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "commands/cli_data.h"
+#include "commands/image/version_create.h"
 
 #include <variant>
 
@@ -33,8 +34,9 @@ struct DeleteArgs {
 
 } // namespace image::version
 
-using ImageVersionCommand = std::variant<image::version::UploadArgs, image::version::ListArgs, image::version::ShowArgs,
-                                         image::version::DeleteArgs>;
+using ImageVersionCommand =
+    std::variant<image::version::CreateArgs, image::version::UploadArgs, image::version::ListArgs,
+                 image::version::ShowArgs, image::version::DeleteArgs>;
 
 void run_image_version_command(const ImageVersionCommand& command, const CliData& data);
 

@@ -1,5 +1,6 @@
 #include "commands/server/deployment.h"
 
+#include "commands/build/steps.h"
 #include "commands/output.h"
 #include "support/files.h"
 #include "support/log.h"
@@ -11,6 +12,10 @@ using namespace deployment;
 using mirkel_core::Deployment;
 
 constexpr support::Logger logger("mirkelvm::commands::server::deployment");
+
+void run(const CreateArgs& args, const CliData& data) {
+    build::as_root(logger, [&] { create(args, data, std::nullopt); });
+}
 
 void run(const UploadArgs& args, const CliData& data) {
     data.require_login();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "commands/cli_data.h"
+#include "commands/server/deployment_create.h"
 
 #include <variant>
 
@@ -34,8 +35,8 @@ struct DeleteArgs {
 
 } // namespace deployment
 
-using ServerDeploymentCommand =
-    std::variant<deployment::UploadArgs, deployment::ShowArgs, deployment::ListArgs, deployment::DeleteArgs>;
+using ServerDeploymentCommand = std::variant<deployment::CreateArgs, deployment::UploadArgs, deployment::ShowArgs,
+                                             deployment::ListArgs, deployment::DeleteArgs>;
 
 void run_server_deployment_command(const ServerDeploymentCommand& command, const CliData& data);
 

@@ -23,7 +23,7 @@ std::string run_program(const std::string& program, const std::vector<std::strin
 std::string execute(const std::string& program, const std::vector<std::string>& args) {
     std::string line = support::quote(program);
     for (const std::string& arg : args) {
-        line += " " + support::quote(arg);
+        line.append(" ").append(support::quote(arg));
     }
     support::Logger("mirkelvm::command").debug("executing command: {}", line);
     return run_program(program, args);
