@@ -76,7 +76,9 @@ class Console:
             "DELETE /server/{id}/alert": lambda _, server: self.alerts(server).clear(),
             r"DELETE /server/{id}/alert/(\d+)": lambda _, server, index: self.alerts(server).pop(int(index)),
             "(?:GET|POST) /server/{id}/deployment": self.deployments.serve_all,
-            "(?:GET|DELETE) /server/{id}/deployment/{id}": lambda request, _, key: self.deployments.serve_one(request, key),
+            "(?:GET|DELETE) /server/{id}/deployment/{id}": lambda request, _, key: self.deployments.serve_one(
+                request, key
+            ),
         }
 
     def answer(self, request):

@@ -15,6 +15,7 @@ AUTHORITY = BUILD / "tests/authority"
 SHIPPED = BUILD / "mirkelvm"
 # The same program, but its sign-in trusts the stand-ins.
 STANDIN = BUILD / "tests/mirkelvm_standin"
+TOOLCHAIN = ROOT / "build/machines/toolchain.tar.gz"
 
 
 class User:

@@ -72,7 +72,9 @@ def test_lines_can_be_edited_and_empty_ones_are_not_accepted(stranger):
         assert shell.accepted == "ab€cd"
 
 
-@pytest.mark.parametrize("key, last_words", [("d", "unable to read command from command line: end of input"), ("c", "")])
+@pytest.mark.parametrize(
+    "key, last_words", [("d", "unable to read command from command line: end of input"), ("c", "")]
+)
 def test_the_terminal_is_left_as_it_was(stranger, key, last_words):
     with Shell(stranger) as shell:
         shell.child.sendcontrol(key)

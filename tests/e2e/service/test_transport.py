@@ -21,7 +21,10 @@ UNDECODABLE = "transport error: failed to deserialize response: error decoding r
     [
         (Answer(404), "remote error: HTTP 404 Not Found: "),
         (Answer(599, b'{"message":"\xff"}'), 'remote error: HTTP 599 <unknown status code>: {"message":"\ufffd"}'),
-        (Answer(400, b"\xe9", {"Content-Type": "text/plain; charset=ISO-8859-1"}), "remote error: HTTP 400 Bad Request: é"),
+        (
+            Answer(400, b"\xe9", {"Content-Type": "text/plain; charset=ISO-8859-1"}),
+            "remote error: HTTP 400 Bad Request: é",
+        ),
         (Answer(400, "é".encode("utf-16")), "remote error: HTTP 400 Bad Request: é"),
         (Answer(502, b"x", cut_off=True), "remote error: HTTP 502 Bad Gateway: unable to read response body"),
         (envelope([], success=False, message="no"), "remote error: no"),
@@ -43,7 +46,9 @@ def test_bad_answers(user, services, answer, message):
 
 
 def test_envelope_forms(user, services):
-    services.script(json_answer([True, "", []]), json_answer({"success": True, "message": "", "code": 7}), envelope(True))
+    services.script(
+        json_answer([True, "", []]), json_answer({"success": True, "message": "", "code": 7}), envelope(True)
+    )
     assert len(user.output(LIST).splitlines()) == 2
     assert user.output(f"server alert clear --server {'0' * 24}") == "Alerts cleared.\n"
     assert user.error(f"server alert clear --server {'0' * 24}") == UNDECODABLE

@@ -1,0 +1,102 @@
+"""Writes build configurations, and looks at built disks with tools that are not ours."""
+
+import json
+import os
+import subprocess
+import tempfile
+from contextlib import contextmanager
+from pathlib import Path
+
+from standin.console import ORG
+
+IMAGE, SERVER, VERSION = "1" * 24, "2" * 24, "3" * 24
+BUILD_IMAGE = f"image version create --org {ORG} --image {IMAGE} -c image.yaml -n 1.0"
+ALL_PARTITIONS = f"--rootfs-size 16 --server {SERVER} -d deployment.yaml --deployfs-size 8 --data-config data.yaml"
+BUILD_DEPLOYMENT = f"server deployment create --org {ORG} --server {SERVER} --version {VERSION} -c deployment.yaml"
+BUILD_DATA = "data-disk create -c data.yaml"
+
+
+def tool(*words, **options):
+    return subprocess.run([str(word) for word in words], check=True, capture_output=True, text=True, **options).stdout
+
+
+def raw(size_mib, path="disk.raw"):
+    return {"type": "raw", "path": str(path), "size_mib": size_mib}
+
+
+def device(path):
+    return {"type": "device", "path": path}
+
+
+def file(source, destination, **members):
+    return {"source": str(source), "destination": destination} | members
+
+
+def configure(user, name, *disks, dirs=(), files=()):
+    (user.home / f"{name}.yaml").write_text(json.dumps({"disk": disks, "dirs": dirs, "files": files}))
+
+
+def script(path, body):
+    path.parent.mkdir(exist_ok=True)
+    path.write_text(f"#!/bin/sh\n{body}\n")
+    path.chmod(0o755)
+
+
+def stub(user, program, body):
+    """Runs `body` before the real program, for this user."""
+    real = tool("sh", "-c", f"command -v {program}").strip()
+    script(user.home / "stubs" / program, f'{body}\nexec {real} "$@"')
+    user.environment["PATH"] = f"{user.home}/stubs:{user.environment['PATH']}"
+
+
+def mounts_under(directory):
+    points = (line.split()[1] for line in Path("/proc/mounts").read_text().splitlines())
+    return [point for point in points if point.startswith(str(directory))]
+
+
+def busy_nbd_devices():
+    return {size.parent.name for size in Path("/sys/block").glob("nbd*/size") if size.read_text() != "0\n"}
+
+
+@contextmanager
+def attached(image):
+    loop = tool("losetup", "--find", "--show", "--partscan", image).strip()
+    try:
+        yield loop
+    finally:
+        tool("losetup", "--detach", loop)
+
+
+@contextmanager
+def mounted(*arguments):
+    with tempfile.TemporaryDirectory() as point:
+        tool("mount", *arguments, point)
+        try:
+            yield Path(point)
+        finally:
+            tool("umount", point)
+
+
+@contextmanager
+def sound_ext4(disk, label):
+    """The files of a file system that e2fsck finds nothing wrong with."""
+    tool("e2fsck", "-fn", disk)
+    assert tool("e2label", disk) == f"{label}\n"
+    with mounted("-o", "ro", disk) as root:
+        yield root
+
+
+def listing(root):
+    """Owner, group and mode of everything below `root`."""
+    lines = tool("find", root, "-mindepth", "1", "-not", "-name", "lost+found", "-printf", r"%P %U:%G %m\n")
+    return dict(line.split(" ", 1) for line in lines.splitlines())
+
+
+def appraised_digests(root, prefix=""):
+    """The digest of every file, having checked that its attribute says the same."""
+    digests = {}
+    for line in tool("find", ".", "-type", "f", "-exec", "sha256sum", "{}", "+", cwd=root).splitlines():
+        digest, path = line.split("  ./")
+        assert os.getxattr(root / path, "security.ima").hex() == "0404" + digest
+        digests[f"{prefix}/{path}"] = digest
+    return digests

@@ -1,0 +1,193 @@
+"""Whatever step fails, the user is told why. The `builder` fixture then checks that nothing is left behind."""
+
+import os
+import re
+from pathlib import Path
+
+import pytest
+from rig import (
+    ALL_PARTITIONS,
+    BUILD_DATA,
+    BUILD_DEPLOYMENT,
+    BUILD_IMAGE,
+    VERSION,
+    configure,
+    device,
+    file,
+    mounted,
+    mounts_under,
+    raw,
+    script,
+    stub,
+    tool,
+)
+from standin.console import ORG
+from standin.messages import Answer
+from standin.services import DOWNLOAD
+
+FULL_IMAGE = f"{BUILD_IMAGE} {ALL_PARTITIONS}"
+REFUSE = "echo refused >&2; exit 3"
+NO_SPACE = r"No space left on device \(os error 28\)"
+
+
+def refused(program):
+    return f"command exit status not success for {program}: exit status: 3\nstdout: \nstderr: refused\n"
+
+
+def files(config, *entries):
+    return lambda user: configure(user, config, raw(96 if config == "image" else 8), files=entries)
+
+
+def failing(program, arguments="*"):
+    return lambda user: stub(user, program, f'case "$*" in {arguments}) {REFUSE};; esac')
+
+
+def pki_script(body):
+    return lambda user: script(user.toolchains / "current/pki/deployment_pki.sh", f'cp keys/* "$2"; {body}')
+
+
+def console_error(path):
+    return lambda user: user.services.script(Answer(500, b"down"), path=path)
+
+
+def as_it_is(_):
+    pass
+
+
+FAILURES = {
+    "full partition": (
+        FULL_IMAGE,
+        files("image", file("large", "/etc/large")),
+        f"Failed to copy file 'large' configured in image.yaml: {NO_SPACE}",
+    ),
+    "script with an execute bit": (
+        FULL_IMAGE,
+        files("deployment", file("data.yaml", "/usr/bin/script", permissions=0o755)),
+        "Failed to copy 'data.yaml' configured in deployment.yaml: error while parsing ELF file: file is not in ELF format",
+    ),
+    "path that leaves the image": (
+        BUILD_IMAGE,
+        files("image", file("data.yaml", "/boot/efi/../../sbin/x")),
+        "Failed to copy file 'data.yaml' configured in image.yaml: path '.*' must not contain '..'",
+    ),
+    "PKI script in an image": (FULL_IMAGE, pki_script(REFUSE), "error encountered while generating certificates"),
+    "no public key": (BUILD_DEPLOYMENT, pki_script('echo >"$2/kalvo_public_key.pem"'), "ASN.1 error: PEM error.*"),
+    "mkfs": (
+        FULL_IMAGE,
+        failing("mkfs.ext4", "*deployfs*"),
+        f"Failed to get disk: error executing partition command: {refused('mkfs.ext4')}",
+    ),
+    "no partition device": (
+        BUILD_IMAGE,
+        lambda user: stub(user, "parted", 'case "$*" in *mkpart*) exit 0;; esac'),
+        "Failed to get disk: device not found for the partition",
+    ),
+    "last mount": (FULL_IMAGE, failing("mount", "*/var"), f"error executing mount command: {refused('mount')}"),
+    "only mount": (
+        BUILD_DEPLOYMENT,
+        failing("mount"),
+        f"Failed to mount partition to '.*': error executing mount command: {refused('mount')}",
+    ),
+    "attaching": (BUILD_DATA, failing("qemu-nbd"), refused("qemu-nbd")),
+    "console, with four partitions mounted": (
+        FULL_IMAGE,
+        console_error("/deployment"),
+        "remote error: HTTP 500 Internal Server Error: down",
+    ),
+    "version name": (BUILD_IMAGE + "_", as_it_is, "version contains invalid characters"),
+    "two partitions without a size": (
+        f"{BUILD_IMAGE} --data-config data.yaml",
+        as_it_is,
+        "Failed to get disk: multiple partitions do not define size",
+    ),
+    "root without a size": (
+        f"{BUILD_IMAGE} -d deployment.yaml --deployfs-size 8",
+        as_it_is,
+        "Failed to get disk: a partition with a None size is not last in the list",
+    ),
+    "outside a deployment disk": (
+        BUILD_DEPLOYMENT,
+        files("deployment", file("data.yaml", "/usr2")),
+        "Failed to copy 'data.yaml' configured in deployment.yaml: path '/usr2' is outside /usr.*",
+    ),
+    "outside a data disk": (
+        BUILD_DATA,
+        lambda user: configure(user, "data", raw(8), dirs=[{"path": "/etc"}]),
+        "path '/etc' is outside /var.*",
+    ),
+    "missing download": (
+        BUILD_DATA,
+        files("data", file(f"https://{DOWNLOAD}/x", "/var/x", template=True)),
+        f"Failed to copy .*: Failed to download file from URL: https://{DOWNLOAD}/x",
+    ),
+    "file URL": (BUILD_DATA, files("data", file("file:///etc/passwd", "/var/x")), "Failed to copy .*: builder error.*"),
+}
+
+REFUSALS = {
+    "no image": (f"image version create --org {ORG} -c image.yaml -n 1", "No image specified."),
+    "no server": (f"server deployment create --version {VERSION} -c deployment.yaml", "No server specified."),
+    "no variables": (f"{BUILD_DATA} --vars missing", "Failed to open file 'missing': No such file.*"),
+    "bad variables": (f"{BUILD_DATA} --vars tmp", "Failed to parse JSON from file 'tmp': .*"),
+    "variables in a list": (f"{BUILD_DATA} --vars list", "Unable to parse variables JSON file 'list': Creating a .*"),
+    "no configuration": (BUILD_DATA + "x", "Failed to open config file 'data.yamlx': No such file.*"),
+    "bad image configuration": (
+        BUILD_IMAGE.replace("image.yaml", "list"),
+        "Failed to parse YAML config file 'list': .*",
+    ),
+    "bad deployment configuration": (
+        BUILD_DEPLOYMENT.replace("deployment.yaml", "list"),
+        "Failed to parse YAML from 'list': .*",
+    ),
+    "no disk": (BUILD_DEPLOYMENT, "Failed to get disk: No disk configuration found"),
+    "disk too large": (BUILD_DATA, f"a size of {2**44} MiB is too large"),
+    "partition too large": (
+        f"{BUILD_IMAGE} --rootfs-size {2**44}",
+        f"Failed to get disk: a size of {2**44} MiB is too large",
+    ),
+}
+
+
+@pytest.mark.parametrize("line, spoil, message", FAILURES.values(), ids=FAILURES)
+def test_a_failed_step(builder, line, spoil, message):
+    for config in "image", "deployment", "data":
+        files(config)(builder)
+    tool("truncate", "--size", "20M", builder.home / "large")
+    spoil(builder)
+    result = builder.run(line)
+    assert result.returncode == 1
+    assert re.fullmatch(f"([0-9a-f]{{24}}\n)?ERROR mirkelvm - {message}\n", result.stdout)  # and no warning
+
+
+def test_refusals_come_before_any_disk_is_made(builder):
+    configure(builder, "image", raw(96))
+    configure(builder, "deployment")
+    configure(builder, "data", raw(2**44))
+    (builder.home / "list").write_text("[]")
+    for name, (line, message) in REFUSALS.items():
+        assert re.fullmatch(message, builder.error(line)), name
+        assert not (builder.home / "disk.raw").exists(), name
+
+
+def test_an_image_file_that_cannot_grow_is_no_success(builder, services):
+    (builder.home / "random").write_bytes(os.urandom(16 << 20))
+    with mounted("-t", "tmpfs", "-o", "size=12M", "tmpfs") as small:
+        configure(builder, "deployment", raw(32, small / "disk.raw"), files=[file("random", "/usr/random")])
+        assert "unable to write partition deployfs to its disk" in builder.error(BUILD_DEPLOYMENT)
+    assert services.requests == []
+
+
+def test_a_failed_unmount_spares_the_file_system_but_not_the_keys(builder, services, loop_device):
+    configure(builder, "deployment", device(loop_device(8)))
+    failing("umount")(builder)
+    result = builder.run(BUILD_DEPLOYMENT)
+
+    [point] = map(Path, mounts_under(builder.temporary))
+    try:
+        assert result.stdout.endswith(f"ERROR mirkelvm - {refused('umount')}\n") and services.requests == []
+        assert "WARN mirkelvm::partition - partition dropped without unmounting first: " in result.stdout
+        assert (point / "etc/kalvo.key").exists()
+        assert os.listdir(point.parent) == ["usr"] and point.parent.stat().st_mode & 0o777 == 0o700
+    finally:
+        tool("umount", point)
+        os.rmdir(point)
+        os.rmdir(point.parent)
