@@ -24,7 +24,7 @@ CURLcode install_trust_store(CURL* /*handle*/, void* context, void* store) {
 } // namespace
 
 Session::Session(ClientOptions client_options)
-    : options(std::move(client_options)), trust_store(make_trust_store(options.system_roots, options.roots)) {
+    : options(std::move(client_options)), trust_store(options.system_roots, options.roots) {
     static const CURLcode started = curl_global_init(CURL_GLOBAL_DEFAULT);
     cookie_jar.reset(curl_share_init());
     connections.reset(curl_multi_init());

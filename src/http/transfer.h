@@ -18,7 +18,7 @@ public:
     explicit Session(ClientOptions client_options);
 
     const ClientOptions options;
-    const TrustStore trust_store;
+    TrustStore trust_store;
     support::Owned<CURLSH, curl_share_cleanup> cookie_jar;
     support::Owned<CURLM, curl_multi_cleanup> connections;
 };

@@ -44,20 +44,22 @@ void add_pem_roots(X509_STORE* store, std::string_view roots) {
 
 } // namespace
 
-TrustStore make_trust_store(bool with_system_roots, std::string_view roots) {
-    TrustStore store(X509_STORE_new());
-    if (!store) {
-        refuse("out of memory");
+TrustStore::TrustStore(bool with_system_roots, std::string_view roots) : system_roots_pending_(with_system_roots) {
+    if (!store_) {
+        throw std::bad_alloc();
     }
     // What the operator names as a root is one, self-signed or not.
-    X509_STORE_set_flags(store.get(), X509_V_FLAG_PARTIAL_CHAIN);
-    if (with_system_roots) {
-        add_system_roots(store.get());
-    }
+    X509_STORE_set_flags(store_.get(), X509_V_FLAG_PARTIAL_CHAIN);
     if (!roots.empty()) {
-        add_pem_roots(store.get(), roots);
+        add_pem_roots(store_.get(), roots);
     }
-    return store;
+}
+
+X509_STORE* TrustStore::get() {
+    if (std::exchange(system_roots_pending_, false)) {
+        add_system_roots(store_.get());
+    }
+    return store_.get();
 }
 
 } // namespace http

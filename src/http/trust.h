@@ -8,10 +8,19 @@
 
 namespace http {
 
-using TrustStore = support::Owned<X509_STORE, X509_STORE_free>;
+/// Every certificate in a PEM text and, if asked for, the system's roots. Those are at `SSL_CERT_FILE` and
+/// `SSL_CERT_DIR` if either is set, else in the default directory.
+class TrustStore {
+public:
+    /// Throws if a certificate in `roots` is damaged.
+    TrustStore(bool with_system_roots, std::string_view roots);
 
-/// A store of every certificate in the PEM text `roots` and, if asked, of the system's roots. Those are at
-/// `SSL_CERT_FILE` and `SSL_CERT_DIR` if either is set, else in the default directory.
-TrustStore make_trust_store(bool with_system_roots, std::string_view roots);
+    /// Loads the system's roots at the first call: many clients never send a request.
+    X509_STORE* get();
+
+private:
+    support::Owned<X509_STORE, X509_STORE_free> store_{X509_STORE_new()};
+    bool system_roots_pending_;
+};
 
 } // namespace http

@@ -27,6 +27,15 @@ Descriptor open_regular_file(const std::string& path) {
     return file;
 }
 
+/// Lets the disk take a large file while it is being hashed, and not afterwards. Only a hint: a failure shows when
+/// the partition is flushed.
+void start_writeback(const Descriptor& file) {
+    constexpr off_t large = off_t{8} << 20;
+    if (file.status().st_size >= large) {
+        ::sync_file_range(file.get(), 0, 0, SYNC_FILE_RANGE_WRITE);
+    }
+}
+
 /// A client of its own for each file: no cookies, no token, no extra root.
 void download(const http::Url& url, const Descriptor& file) {
     http::Response response = http::Client().get(url.to_string());
@@ -62,6 +71,7 @@ Descriptor write_plain(const SourceFile& source, const RootedTree& root, const s
     const Descriptor input = open_regular_file(*source.local());
     Descriptor file = root.replace_file(path);
     input.stream_to(writer_to(file));
+    start_writeback(file);
     return file;
 }
 
