@@ -253,6 +253,7 @@ MainArgs parse_main_args(const Words& words) {
 }
 
 Command parse_shell_line(const Words& words) {
+    // NOLINTNEXTLINE(bugprone-unchecked-optional-access): in this mode, a line without a command is refused
     return Parser({program_name, "", syntax::grammar()}, Mode::Shell).parse(words).value();
 }
 

@@ -108,9 +108,9 @@ Syntax plain(std::string word, std::string about, Command command);
 
 /// A command with an option for each member of `Args`, in the order of the members.
 template <class Args, class... T>
-Syntax command(std::string word, Option<T>... options) {
+Syntax command(const std::string& word, const Option<T>&... options) {
     return {
-        .word = std::move(word),
+        .word = word,
         .about = "",
         .options = {options.syntax()...},
         .make = [=](const std::vector<Values>& values) -> Command {

@@ -26,7 +26,7 @@ struct WatchedIterator {
     using pointer = const char*;
     using reference = char;
 
-    const char* current;
+    std::string_view::iterator current;
     Progress* progress;
 
     // The parser would take a NUL byte for the end of the text. Any other control byte is refused, as it should be.
@@ -56,8 +56,8 @@ public:
         if (text.starts_with("\uFEFF")) {
             throw ReadError("expected value", {});
         }
-        nlohmann::json::sax_parse(WatchedIterator{text.data(), &progress_},
-                                  WatchedIterator{text.data() + text.size(), &progress_}, this);
+        nlohmann::json::sax_parse(WatchedIterator{text.begin(), &progress_}, WatchedIterator{text.end(), &progress_},
+                                  this);
         return std::move(tree_.root()).value_or(Value{});
     }
 

@@ -24,7 +24,16 @@ public:
     ReadError(std::string_view message, Position position);
 };
 
-struct Member;
+struct Value;
+
+/// A template only so that it can stand before `Value`, of which it is both a part and made.
+template <class T>
+struct KeyAndValue {
+    T key;
+    T value;
+};
+
+using Member = KeyAndValue<Value>;
 
 /// A JSON or YAML value as it was written: members keep their order, and repeated keys are kept.
 struct Value {
@@ -65,11 +74,6 @@ struct Value {
     [[noreturn]] void refuse_type(std::string_view expected) const;
     [[noreturn]] void refuse_value(std::string_view expected) const;
     [[noreturn]] void refuse_length(std::size_t length, std::string_view expected) const;
-};
-
-struct Member {
-    Value key;
-    Value value;
 };
 
 } // namespace document

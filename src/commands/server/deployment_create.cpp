@@ -84,7 +84,7 @@ void create(const CreateArgs& args, const CliData& data, const std::optional<std
     }
     add_attestation_data(record, std::move(generators), pki_dir, !args.no_kalvo);
 
-    // The console learns of a deployment only when its disk is complete and its keys have left this machine.
+    // The console learns of a deployment only when its disk is complete and the PKI directory is gone.
     workspace.release();
     upload_deployment(data, record, server);
 }

@@ -18,7 +18,9 @@ struct SourceFile {
 
     /// Whatever parses as an absolute URL is one.
     static SourceFile decode(const document::Value& written);
-    const std::string& to_string() const { return url() != nullptr ? url()->to_string() : *local(); }
+    const std::string& to_string() const {
+        return url() != nullptr ? url()->to_string() : std::get<std::string>(value);
+    }
     std::string debug() const;
 };
 

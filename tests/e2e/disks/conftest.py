@@ -2,6 +2,7 @@
 
 import os
 import shutil
+import time
 from contextlib import ExitStack
 
 import pytest
@@ -33,6 +34,9 @@ def builder(user, toolchain):
     yield user
     assert mounts_under(user.temporary) == []
     assert os.listdir(user.temporary) == []
+    deadline = time.monotonic() + 10  # the kernel lets go of a device shortly after it is disconnected
+    while busy_nbd_devices() != busy_before and time.monotonic() < deadline:
+        time.sleep(0.1)
     assert busy_nbd_devices() == busy_before
     shutil.rmtree(user.home)
 

@@ -74,7 +74,7 @@ def mounted(*arguments):
         try:
             yield Path(point)
         finally:
-            tool("umount", point)
+            tool("umount", "--lazy", point)  # qemu-nbd may not have closed its file yet
 
 
 @contextmanager

@@ -48,23 +48,27 @@ TEST(Parser, TakesValuesInEverySpelling) {
 }
 
 TEST(Parser, RefusesWhatTheGrammarDoesNotHave) {
-    expect_refusals(parse_process, {
-                                       {"--port 65536", "invalid value '65536' for '--port <PORT>': number too large"},
-                                       {"--port 0x10", "invalid digit"},
-                                       {"--port 1 --port 2", "'--port' cannot be used multiple times"},
-                                       {"--verbose=3", "verbose"},
-                                       {"server list -v", "unexpected argument '-v'"},
-                                       {"server list -- --port 1", "unexpected argument '--'"},
-                                       {"server list image list", "unexpected argument 'image'"},
-                                       {"login now", "unexpected argument 'now'"},
-                                       {"org list", "a similar subcommand exists: 'organization'"},
-                                       {"server create --nmae x", "a similar argument exists: '--name'"},
-                                       {"server create", "--name is required"},
-                                       {"server create -n web_1", "hostname contains invalid character"},
-                                       {"image create -n -h", "a value is required for '--name <NAME>'"},
-                                       {"server alert delete --index=-1", "invalid digit"},
-                                       {"help server nothing", "unrecognized subcommand 'nothing'"},
-                                   });
+    expect_refusals(parse_process,
+                    {
+                        {"--port 65536", "invalid value '65536' for '--port <PORT>': number too large"},
+                        {"--port 0x10", "invalid digit"},
+                        {"--port 1 --port 2", "'--port' cannot be used multiple times"},
+                        {"--verbose=3", "verbose"},
+                        {"server list -v", "unexpected argument '-v'"},
+                        {"server list -- --port 1", "unexpected argument '--'"},
+                        {"server list image list", "unexpected argument 'image'"},
+                        {"login now", "unexpected argument 'now'"},
+                        {"org list", "a similar subcommand exists: 'organization'"},
+                        {"server create --nmae x", "a similar argument exists: '--name'"},
+                        {"server create", "--name is required"},
+                        {"server create -n web_1", "hostname contains invalid character"},
+                        {"image create -n -h", "a value is required for '--name <NAME>'"},
+                        {"server alert delete --index=-1", "invalid digit"},
+                        {"data-disk create -c x --env a b", "unexpected argument 'b'"},
+                        {"image version create -c x -n y --no-kalvo --no-kalvo", "cannot be used multiple times"},
+                        {"image version create -c x -n y --audit Auditd", "possible values: auditd, auditvel, none"},
+                        {"help server nothing", "unrecognized subcommand 'nothing'"},
+                    });
     expect_refusals(parse_shell, {
                                      {"--host x quit", "unexpected argument '--host'"},
                                      {"-v", "'mirkelvm' requires a subcommand"},
