@@ -45,7 +45,7 @@ Client::Client(ClientOptions options) {
     if (options.bearer_token && std::ranges::any_of(*options.bearer_token, is_forbidden_in_header)) {
         support::fail("failed to parse header value");
     }
-    session_ = std::make_shared<Session>(std::move(options));
+    state_ = std::make_shared<ClientState>(std::move(options));
 }
 
 // Redirects are followed here and not by libcurl, so that the token and the proxy are decided anew for each hop.
@@ -55,11 +55,11 @@ Response Client::send(Request request) const {
         throw HttpError(Kind::Builder, first ? first->to_string() : "", "not an http or https URL");
     }
 
-    const ClientOptions& options = session_->options;
+    const ClientOptions& options = state_->options;
     Url url = *first;
     bool with_token = true;
     for (int redirects = 0; redirects <= most_redirects; ++redirects) {
-        Response response(std::make_unique<Transfer>(session_, url, request, with_token));
+        Response response(std::make_unique<Transfer>(state_, url, request, with_token));
         const int status = response.status().code;
         const auto location = response.header("Location");
         if (options.redirects == Redirects::Return || !is_redirect(status) || !location) {

@@ -12,7 +12,7 @@
 
 namespace http {
 
-class Session;
+class ClientState;
 class Transfer;
 
 enum class Redirects {
@@ -74,7 +74,7 @@ public:
     Response get(std::string url) const { return send({Method::Get, std::move(url)}); }
 
 private:
-    std::shared_ptr<Session> session_;
+    std::shared_ptr<ClientState> state_;
 };
 
 } // namespace http

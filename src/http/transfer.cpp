@@ -23,7 +23,7 @@ CURLcode install_trust_store(CURL* /*handle*/, void* context, void* store) {
 
 } // namespace
 
-Session::Session(ClientOptions client_options)
+ClientState::ClientState(ClientOptions client_options)
     : options(std::move(client_options)), trust_store(options.system_roots, options.roots) {
     static const CURLcode started = curl_global_init(CURL_GLOBAL_DEFAULT);
     cookie_jar.reset(curl_share_init());
@@ -40,8 +40,8 @@ void Transfer::set_option(CURLoption option, auto value) {
     }
 }
 
-Transfer::Transfer(std::shared_ptr<Session> session, Url url, const Request& request, bool with_token)
-    : session_(std::move(session)), url_(std::move(url)) {
+Transfer::Transfer(std::shared_ptr<ClientState> client, Url url, const Request& request, bool with_token)
+    : client_(std::move(client)), url_(std::move(url)) {
     set_route();
     set_trust();
     set_message(request, with_token);
@@ -51,7 +51,7 @@ Transfer::Transfer(std::shared_ptr<Session> session, Url url, const Request& req
     set_option(CURLOPT_WRITEFUNCTION, on_body);
     set_option(CURLOPT_WRITEDATA, this);
 
-    if (const CURLMcode code = curl_multi_add_handle(session_->connections.get(), handle_.get()); code != CURLM_OK) {
+    if (const CURLMcode code = curl_multi_add_handle(client_->connections.get(), handle_.get()); code != CURLM_OK) {
         throw HttpError(Kind::Builder, url_.to_string(), curl_multi_strerror(code));
     }
     while (!head_complete_ && !result_) {
@@ -72,19 +72,19 @@ void Transfer::set_route() {
     set_option(CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
 }
 
-// The session's store takes the place of libcurl's, so that no default is trusted by accident, nor loaded in vain.
+// The client's own store takes the place of libcurl's, so that no default is trusted by accident, nor loaded in vain.
 void Transfer::set_trust() {
     for (const CURLoption location : {CURLOPT_CAINFO, CURLOPT_CAPATH, CURLOPT_PROXY_CAINFO, CURLOPT_PROXY_CAPATH}) {
         set_option(location, nullptr);
     }
     set_option(CURLOPT_SSL_CTX_FUNCTION, install_trust_store);
-    set_option(CURLOPT_SSL_CTX_DATA, session_->trust_store.get());
+    set_option(CURLOPT_SSL_CTX_DATA, client_->trust_store.get());
     set_option(CURLOPT_SSL_VERIFYPEER, 1L);
     set_option(CURLOPT_SSL_VERIFYHOST, 2L);
 }
 
 void Transfer::set_message(const Request& request, bool with_token) {
-    const ClientOptions& options = session_->options;
+    const ClientOptions& options = client_->options;
     std::vector<std::string> lines = request.headers;
     lines.emplace_back("Expect:"); // no round trip for leave to send a large body
     if (options.bearer_token && with_token) {
@@ -99,7 +99,7 @@ void Transfer::set_message(const Request& request, bool with_token) {
     set_option(CURLOPT_HTTPHEADER, headers_.get());
 
     if (options.cookies) {
-        set_option(CURLOPT_SHARE, session_->cookie_jar.get());
+        set_option(CURLOPT_SHARE, client_->cookie_jar.get());
     }
     if (request.method == Method::Post) {
         set_option(CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
@@ -111,7 +111,7 @@ void Transfer::set_message(const Request& request, bool with_token) {
 
 void Transfer::advance() {
     constexpr int longest_wait_ms = 1000;
-    CURLM* connections = session_->connections.get();
+    CURLM* connections = client_->connections.get();
     int count = 0;
     CURLMcode code = curl_multi_poll(connections, nullptr, 0, longest_wait_ms, nullptr);
     if (code == CURLM_OK) {

@@ -13,9 +13,9 @@
 namespace http {
 
 /// What the requests of one client share.
-class Session {
+class ClientState {
 public:
-    explicit Session(ClientOptions client_options);
+    explicit ClientState(ClientOptions client_options);
 
     const ClientOptions options;
     TrustStore trust_store;
@@ -27,7 +27,7 @@ public:
 class Transfer {
 public:
     /// Sends the request and waits for the head of the answer.
-    Transfer(std::shared_ptr<Session> session, Url url, const Request& request, bool with_token);
+    Transfer(std::shared_ptr<ClientState> client, Url url, const Request& request, bool with_token);
     Transfer(const Transfer&) = delete;
     Transfer& operator=(const Transfer&) = delete;
 
@@ -49,7 +49,7 @@ private:
     static std::size_t on_header(char* data, std::size_t size, std::size_t count, Transfer* self) noexcept;
     static std::size_t on_body(char* data, std::size_t size, std::size_t count, Transfer* self) noexcept;
 
-    std::shared_ptr<Session> session_;
+    std::shared_ptr<ClientState> client_;
     Url url_;
     bool head_complete_ = false;
     /// Body that has arrived and has not been passed on. libcurl reads a bounded amount at a time.
@@ -57,7 +57,7 @@ private:
     std::optional<CURLcode> result_;
     std::array<char, CURL_ERROR_SIZE> error_text_{};
     support::Owned<curl_slist, curl_slist_free_all> headers_;
-    // Last, so that it goes before everything it refers to. Its clean-up also takes it out of the session.
+    // Last, so that it goes before everything it refers to. Its clean-up also takes it out of the connections.
     support::Owned<CURL, curl_easy_cleanup> handle_{curl_easy_init()};
 };
 
