@@ -3,7 +3,7 @@
 #include "commands/login/credentials.h"
 #include "commands/output.h"
 #include "engine/os/privileges.h"
-#include "support/descriptor.h"
+#include "support/files.h"
 #include "support/log.h"
 
 #include <fcntl.h>
@@ -54,9 +54,9 @@ std::optional<std::string> get_root_certificate(const MainArgs& args) {
     if (!args.ca_certificate) {
         return std::nullopt;
     }
-    const auto file = with_context([&] { return support::Descriptor::open(*args.ca_certificate, O_RDONLY); },
-                                   "Unable to open root certificate file.: {}");
-    return with_context([&] { return file.read_all(); }, "Unable to read root certificate file.: {}");
+    const auto unparsed = [](std::string pem) { return pem; };
+    return support::parse_file(*args.ca_certificate, unparsed, "Unable to open root certificate file.: {1}",
+                               "Unable to read root certificate file.: {1}");
 }
 
 http::Client get_http_client(const std::optional<std::string>& certificate) {

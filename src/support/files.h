@@ -3,6 +3,9 @@
 // Files of the host, by path. Symbolic links are followed.
 
 #include "support/descriptor.h"
+#include "support/error.h"
+
+#include <fcntl.h>
 
 #include <cstdint>
 #include <string>
@@ -17,6 +20,13 @@ std::string read_file(const std::string& path);
 
 /// Like `read_file`, but the content must be UTF-8.
 std::string read_text_file(const std::string& path);
+
+/// Gives the content of a file to `parse`. A failure to open the file is reworded by `open_failure`, and any later one
+/// by `parse_failure`; in both, the first argument is the path and the second the fault.
+auto parse_file(const std::string& path, auto parse, std::string_view open_failure, std::string_view parse_failure) {
+    const Descriptor file = with_context([&] { return Descriptor::open(path, O_RDONLY); }, open_failure, path);
+    return with_context([&] { return parse(file.read_all()); }, parse_failure, path);
+}
 
 std::vector<std::string> list_directory(const std::string& path);
 

@@ -3,8 +3,7 @@
 #include "document/yaml.h"
 #include "engine/os/privileges.h"
 #include "engine/toolchain.h"
-
-#include <fcntl.h>
+#include "support/files.h"
 
 namespace mirkelvm::build {
 namespace {
@@ -57,9 +56,7 @@ void as_root(const Logger& logger, const std::function<void()>& build) {
 
 Config read_config(const Logger& logger, const std::string& path, std::string_view parse_failure) {
     logger.debug("parsing config file {}", path);
-    const auto file = with_context([&] { return support::Descriptor::open(path, O_RDONLY); },
-                                   "Failed to open config file '{}': {}", path);
-    return with_context([&] { return document::from_yaml<Config>(file.read_all()); }, parse_failure, path);
+    return support::parse_file(path, document::from_yaml<Config>, "Failed to open config file '{}': {}", parse_failure);
 }
 
 Disk make_disk(const Logger& logger, const Config& config, const Environments& env, std::vector<Partition> partitions,

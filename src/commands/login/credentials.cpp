@@ -8,7 +8,6 @@
 #include "support/path.h"
 #include "support/temporary.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 namespace mirkelvm {
@@ -35,11 +34,8 @@ std::optional<std::string> get_credentials_path() {
 
 std::optional<CredentialsCache> load_credentials(const std::string& path) {
     try {
-        const auto file = with_context([&] { return support::Descriptor::open(path, O_RDONLY); },
-                                       "Error opening credentials file: {}");
-        auto stored =
-            with_context([&] { return document::from_json<std::optional<CredentialsCache>>(file.read_all()); },
-                         "Error parsing credentials file: {}");
+        auto stored = support::parse_file(path, document::from_json<std::optional<CredentialsCache>>,
+                                          "Error opening credentials file: {1}", "Error parsing credentials file: {1}");
         logger.info("Successfully loaded credentials");
         return stored;
     } catch (const support::Error& error) {
