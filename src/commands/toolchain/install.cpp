@@ -7,10 +7,7 @@
 #include "support/temporary.h"
 #include "support/utf8.h"
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <cstdio>
 
 namespace mirkelvm {
 namespace {
@@ -53,14 +50,24 @@ void download_file(const http::Client& client, const std::string& url, support::
     logger.info("Download complete.");
 }
 
+/// Removes what is no longer needed. If it stays, it only takes up room, so that is no failure.
+void discard(const RootedTree& toolchains, const std::string& name) {
+    try {
+        toolchains.remove(name);
+    } catch (const support::SystemError&) {
+        return;
+    }
+}
+
 /// Replaces the link in one rename, so that there is never a moment without one.
 void make_current(const RootedTree& toolchains, const std::string& name) {
     const std::string staged = support::unique_name();
     with_context([&] { toolchains.make_symlink(staged, name); },
                  "Unable to create symbolic link for current toolchain: {}.");
-    if (std::rename(toolchains.host_path(staged).c_str(), toolchains.host_path(link_name).c_str()) != 0) {
-        const support::SystemError error(errno);
-        ::unlink(toolchains.host_path(staged).c_str());
+    try {
+        toolchains.rename(staged, link_name);
+    } catch (const support::SystemError& error) {
+        discard(toolchains, staged);
         support::fail("Unable to remove the existing current symlink: {}.", error);
     }
 }
@@ -87,7 +94,7 @@ void install() {
 
     make_current(toolchains, name);
     logger.info("Toolchain set to {}.", toolchains.host_path(name));
-    ::unlink(toolchains.host_path(archive).c_str()); // if it stays, it only takes up room
+    discard(toolchains, archive);
 }
 
 } // namespace

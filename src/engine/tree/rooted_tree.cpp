@@ -9,6 +9,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cstdio>
+
 namespace mirkelvm {
 namespace {
 
@@ -125,6 +127,12 @@ void RootedTree::make_hard_link(const std::string& path, const std::string& exis
     const Place from = locate_file(existing);
     const Place to = locate_file(path);
     support::check(::linkat(from.directory.get(), from.name.c_str(), to.directory.get(), to.name.c_str(), 0));
+}
+
+void RootedTree::rename(const std::string& path, const std::string& new_path) const {
+    const Place from = locate_file(path);
+    const Place to = locate_file(new_path);
+    support::check(::renameat(from.directory.get(), from.name.c_str(), to.directory.get(), to.name.c_str()));
 }
 
 void RootedTree::remove(const std::string& path) const {

@@ -19,7 +19,7 @@ public:
     /// With a `scope`, paths that do not lie at or below it are refused too.
     explicit RootedTree(std::string root, std::string scope = "");
 
-    /// Where `path` is on the host. For messages only.
+    /// Where `path` is on the host. Never write through it.
     std::string host_path(const std::string& path) const;
 
     /// Throws if no operation would accept `path`.
@@ -44,6 +44,9 @@ public:
     /// `target` is stored as it is written.
     void make_symlink(const std::string& path, const std::string& target) const;
     void make_hard_link(const std::string& path, const std::string& existing) const;
+
+    /// Moves a file or link in one step, in place of one that has the new name.
+    void rename(const std::string& path, const std::string& new_path) const;
 
     /// Removes a file or link, if there is one.
     void remove(const std::string& path) const;
