@@ -4,6 +4,7 @@
 #include "commands/build/steps.h"
 #include "commands/build/template_context.h"
 #include "commands/build/workspace.h"
+#include "engine/tree/accounts.h"
 
 namespace mirkelvm {
 namespace data_disk {
@@ -16,8 +17,16 @@ std::vector<Dir> default_directories() {
     return {
         {.path = "/var/run", .permissions = 0777, .label = "var_run"},
         {.path = "/var/log", .permissions = 0755, .label = "var_log"},
-        {.path = "/var/log/auditd", .uid = 1, .gid = 9, .permissions = 0750, .label = "auditd_log"},
-        {.path = "/var/log/trovand", .uid = 2, .gid = 9, .permissions = 0750, .label = "trovand_log"},
+        {.path = "/var/log/auditd",
+         .uid = account::audit,
+         .gid = account::log_group,
+         .permissions = 0750,
+         .label = "auditd_log"},
+        {.path = "/var/log/trovand",
+         .uid = account::trovand,
+         .gid = account::log_group,
+         .permissions = 0750,
+         .label = "trovand_log"},
     };
 }
 

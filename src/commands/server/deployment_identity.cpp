@@ -2,6 +2,7 @@
 
 #include "document/yaml.h"
 #include "engine/toolchain.h"
+#include "engine/tree/accounts.h"
 #include "support/files.h"
 #include "support/path.h"
 #include "support/process.h"
@@ -56,8 +57,8 @@ struct TrovandConfig {
 File trovand_file(std::string source, std::string destination, std::string label) {
     return {.source = {std::move(source)},
             .destination = std::move(destination),
-            .uid = 2,
-            .gid = 2,
+            .uid = account::trovand,
+            .gid = account::trovand,
             .permissions = 0400,
             .label = std::move(label)};
 }
@@ -103,8 +104,16 @@ std::vector<Dir> default_directories() {
     return {
         {.path = "/usr/bin", .permissions = 0755, .label = "bin"},
         {.path = "/usr/etc", .permissions = 0755, .label = "etc"},
-        {.path = "/usr/etc/auditd", .uid = 1, .gid = 1, .permissions = 0500, .label = "auditd_conf"},
-        {.path = "/usr/etc/trovand", .uid = 2, .gid = 2, .permissions = 0500, .label = "trovand_etc"},
+        {.path = "/usr/etc/auditd",
+         .uid = account::audit,
+         .gid = account::audit,
+         .permissions = 0500,
+         .label = "auditd_conf"},
+        {.path = "/usr/etc/trovand",
+         .uid = account::trovand,
+         .gid = account::trovand,
+         .permissions = 0500,
+         .label = "trovand_etc"},
     };
 }
 

@@ -8,8 +8,8 @@
 namespace mirkelvm {
 namespace {
 
-// By number. Configurations spell number 31 with an underscore that the kernel's name lacks, and number 41 exists
-// only in the kernel of MirkelOS.
+// By number. Configurations spell number 31 with an underscore that the kernel's name lacks, and number 41 lies
+// beyond the last of the mainline kernel.
 constexpr std::array<std::string_view, 42> names{"cap_chown",
                                                  "cap_dac_override",
                                                  "cap_dac_read_search",

@@ -1,6 +1,7 @@
 #include "engine/tree/defaults.h"
 
 #include "engine/toolchain.h"
+#include "engine/tree/accounts.h"
 #include "support/path.h"
 
 #include <algorithm>
@@ -23,10 +24,6 @@ std::string AuditDaemon::debug() const {
 
 namespace os::linux {
 namespace {
-
-constexpr std::uint32_t root = 0;
-constexpr std::uint32_t audit_user = 1;
-constexpr std::uint32_t trovand_user = 2;
 
 File toolchain_program(std::string_view name, std::string destination, std::uint32_t owner,
                        std::optional<std::string> label, std::initializer_list<std::string_view> capabilities = {}) {
@@ -64,17 +61,17 @@ std::vector<Dir> default_directories() {
 
 std::vector<File> default_files(AuditDaemon audit) {
     std::vector<File> files{
-        toolchain_program("kernel", "/boot/efi/EFI/BOOT/BOOTX64.efi", root, std::nullopt),
-        toolchain_program("init", "/sbin/init", root, "init"),
-        toolchain_program("trovand", "/sbin/trovand", trovand_user, "trovand_exec"),
+        toolchain_program("kernel", "/boot/efi/EFI/BOOT/BOOTX64.efi", account::root, std::nullopt),
+        toolchain_program("init", "/sbin/init", account::root, "init"),
+        toolchain_program("trovand", "/sbin/trovand", account::trovand, "trovand_exec"),
     };
     if (audit.kind == AuditDaemon::Kind::Auditd) {
         files.push_back(
-            toolchain_program("auditctl", "/sbin/auditctl", audit_user, "auditctl_exec", {"cap_audit_control"}));
-        files.push_back(toolchain_program("auditd", "/sbin/auditd", audit_user, "auditd_exec",
+            toolchain_program("auditctl", "/sbin/auditctl", account::audit, "auditctl_exec", {"cap_audit_control"}));
+        files.push_back(toolchain_program("auditd", "/sbin/auditd", account::audit, "auditd_exec",
                                           {"cap_audit_control", "cap_sys_nice", "cap_chown"}));
     } else if (audit.kind == AuditDaemon::Kind::Auditvel) {
-        files.push_back(toolchain_program("audit-vel", "/sbin/audit-vel", audit_user, "auditd_exec",
+        files.push_back(toolchain_program("audit-vel", "/sbin/audit-vel", account::audit, "auditd_exec",
                                           {"cap_audit_control", "cap_audit_read"}));
     }
     return files;
