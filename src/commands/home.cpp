@@ -23,14 +23,10 @@ std::string ensure_directory(const std::string& home, std::string_view relative,
 
 } // namespace
 
-std::string ensure_program_directory(const std::string& home, const support::Logger& logger) {
-    return ensure_directory(home, ".mirkel", "mirkel", logger);
-}
-
 std::string create_mirkel_dir_structure(const support::Logger& logger) {
     const std::string home =
         support::with_context([] { return support::require_variable("HOME"); }, "HOME variable not found: {}.");
-    ensure_program_directory(home, logger);
+    ensure_directory(home, ".mirkel", "mirkel", logger);
     return ensure_directory(home, ".mirkel/toolchains", "mirkel toolchains", logger);
 }
 

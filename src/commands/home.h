@@ -8,9 +8,6 @@
 
 namespace mirkelvm {
 
-/// Makes sure that `home/.mirkel` is a directory, and gives its path.
-std::string ensure_program_directory(const std::string& home, const support::Logger& logger);
-
 /// Makes sure that `HOME/.mirkel/toolchains` is a directory, and gives its path.
 std::string create_mirkel_dir_structure(const support::Logger& logger);
 

@@ -29,8 +29,8 @@ def main(directory):
         user = WatchedUser(services, directory / "home", STANDIN)
         shutil.copytree(ROOT / "examples", user.home, dirs_exist_ok=True)
 
-        user.output("login")
         user.output("toolchain install")
+        user.output("login")
         user.output("organization list")
         image = user.create(f"image create --org {ORG} --name shop")
         server = user.create(f"server create --org {ORG} --name shop-1")

@@ -1,6 +1,5 @@
 #include "commands/login/credentials.h"
 
-#include "commands/home.h"
 #include "document/json.h"
 #include "support/environment.h"
 #include "support/files.h"
@@ -8,6 +7,8 @@
 #include "support/path.h"
 #include "support/temporary.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace mirkelvm {
@@ -44,10 +45,42 @@ std::optional<CredentialsCache> load_credentials(const std::string& path) {
     }
 }
 
+struct Owner {
+    uid_t user;
+    gid_t group;
+};
+
+/// The owner of the file that is replaced, or else of the directory. So a sign-in under sudo leaves the user's
+/// credentials the user's, and the user's later runs without sudo can read them.
+Owner owner_of_credentials(const support::Descriptor& directory) {
+    struct stat status {};
+    if (::fstatat(directory.get(), file_name, &status, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (errno != ENOENT) {
+            throw support::SystemError(errno);
+        }
+        status = directory.status();
+    }
+    return {status.st_uid, status.st_gid};
+}
+
+/// Only root can give a file away. Anybody else keeps the file they wrote, which holds their own sign-in.
+void give_away(const support::Descriptor& file, Owner owner) {
+    if (::fchown(file.get(), owner.user, owner.group) != 0 && (errno != EPERM || ::geteuid() == 0)) {
+        throw support::SystemError(errno);
+    }
+}
+
 } // namespace
 
 void save_credentials_cache(const CredentialsCache& credentials) {
-    support::TemporaryFile staged(ensure_program_directory(get_home(), logger));
+    // The toolchain install makes the directory. A sign-in under sudo would make it root's.
+    support::Descriptor directory =
+        support::Descriptor::open(support::join_path(get_home(), ".mirkel"), O_PATH | O_DIRECTORY);
+    const Owner owner = owner_of_credentials(directory);
+    support::TemporaryFile staged(std::move(directory));
+    // Made with mode 0600 at most, so nobody else can read it at any moment. The umask may take away more.
+    support::check(::fchmod(staged.file().get(), 0600));
+    give_away(staged.file(), owner);
     staged.file().write_all(document::to_json(credentials));
     support::check(::fsync(staged.file().get()));
     staged.keep_as(file_name).close();

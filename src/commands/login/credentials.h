@@ -36,7 +36,8 @@ struct CredentialsCache {
     }
 };
 
-/// Replaces the file in one step, so that a failure leaves the former sign-in. Only its owner can ever read it.
+/// Replaces the file in one step, so that a failure leaves the former sign-in. Only its owner can ever read it: the
+/// owner of the file it replaces, or else of the directory, which must exist.
 void save_credentials_cache(const CredentialsCache& credentials);
 
 /// Signs in from the file. Without a usable one the user stays signed out; it throws only if no client can be built.

@@ -17,7 +17,9 @@ INSTRUCTIONS = f"Open this URL in your browser:\n\nhttps://{AUTH}/activate\nand 
 
 @pytest.fixture
 def newcomer(stranger):
+    """A user who has installed a toolchain, which made the program's directory, but has not signed in."""
     stranger.program = STANDIN
+    stranger.credentials.parent.mkdir()
     return stranger
 
 
@@ -72,8 +74,15 @@ def test_the_exchange_trusts_only_the_built_in_roots(stranger, services):
     assert services.requests == []
 
     stranger.program = STANDIN
+    stranger.credentials.parent.mkdir()
     assert stranger.error("login", SSL_CERT_FILE=None) == f"error sending request for url (https://{AUTH}/userinfo)"
     stranger.output(f"--ca-certificate {services.ca_file} login", SSL_CERT_FILE=None)
+
+
+def test_the_login_does_not_make_the_program_directory(newcomer, services):
+    newcomer.credentials.parent.rmdir()
+    assert newcomer.error("login") == "No such file or directory (os error 2)"
+    assert services.requests[-1].path == "/userinfo" and not newcomer.credentials.parent.exists()
 
 
 def test_a_failed_write_keeps_the_former_sign_in(user):
