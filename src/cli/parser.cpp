@@ -10,6 +10,7 @@
 #include <CLI/Formatter.hpp>
 
 #include <algorithm>
+#include <set>
 
 namespace mirkelvm {
 namespace {
@@ -70,6 +71,9 @@ public:
 private:
     void declare(CLI::App& app, const Syntax& syntax) {
         for (const auto& [text, arity] : syntax.options) {
+            if (arity == Arity::Flag) {
+                flag_names_.insert(text.long_name());
+            }
             CLI::Option* option = arity == Arity::Flag ? app.add_flag(text.names, text.help)->disable_flag_override()
                                                        : app.add_option(text.names, CLI::callback_t(), text.help)
                                                              ->type_name(fmt::format("<{}>", text.value_name()));
@@ -92,7 +96,8 @@ private:
     }
 
     /// The words in reverse, as CLI11 takes them, and clear of its oddities: it would read `--name=` as `--name`,
-    /// keep the "=" of `-n=x`, and go back to the parent command at `--` and `++`.
+    /// keep the "=" of `-n=x`, go back to the parent command at `--` and `++`, and take `--verbose=true` for
+    /// `--verbose`.
     Words prepare(const Words& words) const {
         Words prepared;
         for (const std::string& word : words) {
@@ -100,6 +105,10 @@ private:
                 refuse(app_, fmt::format("unexpected argument '{}' found", word));
             }
             const std::size_t equals = word.find('=');
+            if (word.starts_with("--") && equals != std::string::npos && flag_names_.contains(word.substr(0, equals))) {
+                refuse(app_, fmt::format("unexpected value '{}' for '{}' found; no more were expected",
+                                         word.substr(equals + 1), word.substr(0, equals)));
+            }
             if (word.starts_with("--") ? equals == word.size() - 1 : word.starts_with('-') && equals == 2) {
                 prepared.insert(prepared.end(), {word.substr(0, equals), word.substr(equals + 1)});
             } else {
@@ -233,6 +242,7 @@ private:
     Syntax root_;
     Mode mode_;
     Words help_topic_;
+    std::set<std::string> flag_names_{"--help", "--version", "--verbose"};
     std::shared_ptr<CLI::Formatter> formatter_ = std::make_shared<CLI::Formatter>();
     CLI::App app_{"", program_name};
 };

@@ -16,6 +16,7 @@ from standin.user import STANDIN
         ("toolchain", 2, "stderr", "install"),
         ("sever list", 2, "stderr", "a similar subcommand exists: 'server'"),
         ("-v quit", 0, "stdout", ""),
+        ("--verbose=true quit", 2, "stderr", "unexpected value 'true' for '--verbose'"),
         ("", 1, "stderr", "unable to read command from command line: not a terminal"),
     ],
 )

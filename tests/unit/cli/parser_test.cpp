@@ -54,6 +54,9 @@ TEST(Parser, RefusesWhatTheGrammarDoesNotHave) {
                         {"--port 0x10", "invalid digit"},
                         {"--port 1 --port 2", "'--port' cannot be used multiple times"},
                         {"--verbose=3", "verbose"},
+                        {"--verbose=true quit", "unexpected value 'true' for '--verbose' found"},
+                        {"--help= quit", "unexpected value '' for '--help' found"},
+                        {"image version create -c x -n y --no-kalvo={}", "unexpected value '{}' for '--no-kalvo'"},
                         {"server list -v", "unexpected argument '-v'"},
                         {"server list -- --port 1", "unexpected argument '--'"},
                         {"server list image list", "unexpected argument 'image'"},
@@ -71,6 +74,7 @@ TEST(Parser, RefusesWhatTheGrammarDoesNotHave) {
                     });
     expect_refusals(parse_shell, {
                                      {"--host x quit", "unexpected argument '--host'"},
+                                     {"server list --verbose=true", "unexpected value 'true' for '--verbose'"},
                                      {"-v", "'mirkelvm' requires a subcommand"},
                                      {"context -v", "[subcommands: clear, unset, help]"},
                                  });
