@@ -1,5 +1,6 @@
 #include "cli/line_prompt.h"
 
+#include "cli/keys.h"
 #include "support/descriptor.h"
 #include "support/error.h"
 #include "support/utf8.h"
@@ -67,6 +68,7 @@ LinePrompt::LinePrompt() {
     el_set(editor_.get(), EL_CLIENTDATA, &decorated_prompt_);
     el_set(editor_.get(), EL_PROMPT_ESC, current_prompt, invisible);
     el_set(editor_.get(), EL_EDITOR, "emacs");
+    bind_keys(editor_.get());
     el_set(editor_.get(), EL_SIGNAL, 1); // restore the terminal before a signal ends the program
 }
 

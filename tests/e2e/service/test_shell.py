@@ -73,6 +73,24 @@ def test_lines_can_be_edited_and_empty_ones_are_not_accepted(stranger):
         assert shell.accepted == "ab€cd"
 
 
+def test_keys_edit_the_line_or_do_nothing(stranger):
+    ctrl_left, alt_left, ctrl_right = "\x1b[1;5D", "\x1b[1;3D", "\x1b[1;5C"
+    delete, home, end = "\x1b[3~", "\x1b[1~", "\x1b[4~"
+    # Insert, Page Up and Down, F1 in three spellings, F5, Shift+F12, Up, Ctrl+Down
+    idle = "\x1b[2~\x1b[5~\x1b[6~\x1bOP\x1b[1;5P\x1b[[A\x1b[15~\x1b[24;2~\x1b[A\x1b[1;5B"
+    with Shell(stranger) as shell:
+        for keys, line in [
+            (f"ab cd{ctrl_left}x", "ab xcd"),
+            (f"ab cd{alt_left}{alt_left}{ctrl_right}x", "abx cd"),
+            (f"abc{home}{delete}\x1bOF{delete}x", "bcx"),
+            (f"abc\x1bOH{end}x{idle}y", "abcxy"),
+            (f"{delete}{idle}z", "z"),
+        ]:
+            shell.enter(keys)
+            assert shell.accepted == line, repr(keys)
+        assert shell.enter("organization\tlist") == "ERROR mirkelvm - Not logged in\n"
+
+
 @pytest.mark.parametrize(
     "key, last_words", [("d", "unable to read command from command line: end of input"), ("c", "")]
 )
