@@ -33,7 +33,7 @@ std::uint64_t Value::as_unsigned(std::uint64_t largest, std::string_view expecte
     if (kind != Kind::Unsigned && kind != Kind::Negative) {
         refuse_type(expected);
     }
-    if (kind == Kind::Negative || magnitude > largest) {
+    if (kind == Kind::Negative || too_large || magnitude > largest) {
         refuse_value(expected);
     }
     return magnitude;
@@ -72,7 +72,8 @@ std::string Value::description() const {
         return fmt::format("boolean `{}`", magnitude != 0);
     case Kind::Unsigned:
     case Kind::Negative:
-        return fmt::format("integer `{}{}`", kind == Kind::Negative ? "-" : "", magnitude);
+        return too_large ? fmt::format("integer `{}`", text)
+                         : fmt::format("integer `{}{}`", kind == Kind::Negative ? "-" : "", magnitude);
     case Kind::Float:
         return fmt::format("floating point `{}`", text);
     case Kind::String:

@@ -47,6 +47,8 @@ struct Value {
     std::string text{};
     /// An integer without its sign; 1 or 0 for a boolean.
     std::uint64_t magnitude = 0;
+    /// An integer beyond 64 bits, which `text` alone holds. No number that is read can take it.
+    bool too_large = false;
     std::vector<Value> items{};
     std::vector<Member> members{};
 
