@@ -6,10 +6,10 @@ namespace mirkelvm {
 
 void Dir::create(const RootedTree& root, const Processors& processors) const {
     constexpr support::Logger logger("mirkelvm::dir");
-    logger.debug("creating directory {}", support::quote(path));
-    logger.debug("creating directory {}", support::quote(root.host_path(path)));
+    std::string host_path = root.host_path(path);
+    logger.debug("creating directory {}", support::quote(host_path));
 
-    const Target target{root.make_directory(path), root.host_path(path)};
+    const Target target{root.make_directory(path), std::move(host_path)};
     os::linux::set_owner(target, uid, gid);
     os::linux::set_mode(target, permissions);
     for (FileProcessor* processor : processors) {

@@ -2,6 +2,7 @@
 #include "engine/tree/dir.h"
 #include "engine/tree/file.h"
 #include "support/files.h"
+#include "support/log.h"
 #include "support/temporary.h"
 
 #include <fcntl.h>
@@ -56,6 +57,15 @@ TEST_F(Tree, MakesOneDirectoryAtATimeWithItsExactMode) {
     EXPECT_EQ(tree.ensure_directory("etc/a").status().st_mode & 07777, 03777);
     expect_refusals([&](const auto& path) { create(path); },
                     {{"/etc/a", "File exists"}, {"/", "File exists"}, {"/b/c", "No such file"}});
+}
+
+TEST_F(Tree, NamesEachDirectoryOnceInTheLog) {
+    support::set_log_level(support::LogLevel::Debug);
+    testing::internal::CaptureStdout();
+    create("/etc/a");
+    const std::string log = testing::internal::GetCapturedStdout();
+    support::set_log_level(support::LogLevel::Warn);
+    EXPECT_EQ(log, fmt::format("DEBUG mirkelvm::dir - creating directory \"{}/etc/a\"\n", image.path()));
 }
 
 TEST_F(Tree, CopiesTheFilesOfADirectory) {
