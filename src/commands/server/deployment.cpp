@@ -22,7 +22,7 @@ void run(const UploadArgs& args, const CliData& data) {
     const auto record = document::from_json<Deployment>(support::read_text_file(args.file));
     const ObjectId server = data.resolve_server(args.server);
     data.resolve_organization(args.org); // demanded, though no part of the request
-    upload_deployment(data, record, server);
+    upload_deployment(data, record, server, logger.child("upload"));
 }
 
 void run(const ShowArgs& args, const CliData& data) {
@@ -57,8 +57,10 @@ void run_server_deployment_command(const ServerDeploymentCommand& command, const
     std::visit([&](const auto& args) { run(args, data); }, command);
 }
 
-void upload_deployment(const CliData& data, const Deployment& record, ObjectId server) {
-    print_line(data.api().add_deployment(server, record).to_string());
+void upload_deployment(const CliData& data, const Deployment& record, ObjectId server, const support::Logger& logger) {
+    const auto api = data.api();
+    logger.debug("uploading deployment {} to server {}", record._id, server);
+    print_line(api.add_deployment(server, record).to_string());
 }
 
 } // namespace mirkelvm

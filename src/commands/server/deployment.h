@@ -2,6 +2,7 @@
 
 #include "commands/cli_data.h"
 #include "commands/server/deployment_create.h"
+#include "support/log.h"
 
 #include <variant>
 
@@ -40,7 +41,9 @@ using ServerDeploymentCommand = std::variant<deployment::CreateArgs, deployment:
 
 void run_server_deployment_command(const ServerDeploymentCommand& command, const CliData& data);
 
-/// Sends a deployment to the console and prints the identifier that it gets there.
-void upload_deployment(const CliData& data, const mirkel_core::Deployment& record, ObjectId server);
+/// Sends a deployment to the console and prints the identifier that it gets there. The command that sends it logs
+/// the request to `logger`.
+void upload_deployment(const CliData& data, const mirkel_core::Deployment& record, ObjectId server,
+                       const support::Logger& logger);
 
 } // namespace mirkelvm

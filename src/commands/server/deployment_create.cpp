@@ -86,7 +86,7 @@ void create(const CreateArgs& args, const CliData& data, const std::optional<std
 
     // The console learns of a deployment only when its disk is complete and the PKI directory is gone.
     workspace.release();
-    upload_deployment(data, record, server);
+    upload_deployment(data, record, server, create_logger);
 }
 
 } // namespace mirkelvm::deployment

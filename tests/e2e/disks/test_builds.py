@@ -171,10 +171,12 @@ def test_a_deployment_in_an_image_file(builder, services):
 def test_a_deployment_without_kalvo_on_a_device(builder, services, loop_device):
     disk = loop_device(8)
     configure(builder, "deployment", device(disk))
-    builder.output(
-        f"{BUILD_DEPLOYMENT} --no-kalvo --appraiser a.example --appraiser-port 1 --appraiser-ca {services.ca_file}"
+    logs = builder.output(
+        f"-vv {BUILD_DEPLOYMENT} --no-kalvo --appraiser a.example --appraiser-port 1 --appraiser-ca {services.ca_file}"
     )
     record = services.requests[-1].json()
+    target = "mirkelvm::commands::server::deployment::create"
+    assert f"\nDEBUG {target} - uploading deployment {record['_id']['$oid']} to server {SERVER}\n" in logs
     assert record["appraisers"] == ["IMA"] and "kalvo_data" not in record
     with sound_ext4(disk, "deployfs") as usr:
         assert listing(usr) == DEPLOYMENT_TREE | {"etc/trovand/ca.pem": "2:2 400"}

@@ -104,7 +104,9 @@ def test_alerts(user, server):
 
 def test_deployments(user, services, server):
     (user.home / "d.json").write_text(pretty(DEPLOYMENT))
-    deployment = user.output(f"server deployment upload --org {ORG} --server {server} --file d.json").strip()
+    *logs, deployment = user.output(f"-vv server deployment upload --org {ORG} --server {server} --file d.json").split()
+    target = "mirkelvm::commands::server::deployment::upload"
+    assert f"DEBUG {target} - uploading deployment {OTHER} to server {server}" in " ".join(logs)
     assert services.requests[-1].body == compact(DEPLOYMENT)
     assert user.output(f"server deployment list --server {server}") == (
         f"Server ID                Deployment ID           \n{ID_RULE} {ID_RULE}\n{server} {deployment}\n"
