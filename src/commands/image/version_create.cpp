@@ -8,12 +8,22 @@
 #include "commands/image/layout.h"
 #include "commands/image/version.h"
 #include "commands/server/deployment_create.h"
+#include "support/files.h"
+#include "support/path.h"
 
 namespace mirkelvm::image::version {
 namespace {
 
 using mirkel_core::ImageVersion;
 using support::with_context;
+
+/// Where the root partition is to be mounted. The file system's own root, which lets anyone in, takes the place of
+/// that directory, but not of the temporary directory above it, which lets in only root.
+std::string make_mount_root(build::Workspace& workspace) {
+    std::string root = support::join_path(workspace.make_directory(), "image");
+    support::make_directory(root);
+    return root;
+}
 
 /// Fills the root partition, which is mounted on `root`, and mounts the others on the way.
 void fill_image(const build::Installer& installer, const CreateArgs& args, const Config& config, Disk& disk,
@@ -69,7 +79,7 @@ void create(const CreateArgs& args, const CliData& data) {
     build::Workspace workspace;
     Disk& disk = workspace.adopt(with_context([&] { return get_disk(args, config); }, "Failed to get disk: {}"));
     const std::string root =
-        with_context([&] { return workspace.make_directory(); }, "Failed to create temporary directory: {}");
+        with_context([&] { return make_mount_root(workspace); }, "Failed to create temporary directory: {}");
     with_context([&] { mount_root_partition(disk, root); }, "Failed to mount root partition to '{}': {}", root);
     fill_image({create_logger, RootedTree(root), generators.processors(), context}, args, config, disk, root);
     disk.flush();

@@ -2,13 +2,42 @@
 
 #include "engine/os/command.h"
 #include "engine/os/log.h"
+#include "engine/os/privileges.h"
 #include "support/files.h"
+#include "support/path.h"
+#include "support/temporary.h"
+#include "support/text.h"
 #include "support/utf8.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <thread>
 
 namespace mirkelvm::os::linux {
+namespace {
+
+/// Puts a new empty file of mode 0600, which belongs to the invoking user, in place of a file or link of that name.
+/// An old file is not reused, since whoever may read it or holds it open would see what the build writes.
+void make_private_file(const std::string& path) {
+    const auto name = support::file_name(path);
+    if (!name) {
+        support::fail("not a valid path for a file: {}", path);
+    }
+    if (struct stat existing{};
+        ::lstat(support::c_string(path), &existing) == 0 && !S_ISREG(existing.st_mode) && !S_ISLNK(existing.st_mode)) {
+        support::fail("{} is neither a file nor a link", path);
+    }
+    const std::string directory = support::parent_path(path).value_or("");
+    support::TemporaryFile file(directory.empty() ? "." : directory);
+    const Owner owner = invoking_owner();
+    support::check(::fchown(file.file().get(), owner.uid, owner.gid));
+    support::check(::fchmod(file.file().get(), 0600));
+    file.keep_as(*name);
+}
+
+} // namespace
 
 std::string read_sector_count(const std::string& name, const std::string& block_directory) {
     return std::string(support::trim(support::read_text_file(fmt::format("{}/{}/size", block_directory, name))));
@@ -37,6 +66,8 @@ std::string find_free_nbd(const std::string& block_directory) {
 
 void create_disk_image(const std::string& path, std::uint64_t size) {
     logger.debug("creating disk image");
+    // qemu-img would make a file that the umask lets others read, and keep the mode of one that exists.
+    support::with_context([&] { make_private_file(path); }, "unable to create the image file {}: {}", path);
     execute("qemu-img", {"create", "-f", "raw", path_argument(path), std::to_string(size)});
     logger.info("created vm disk image: {}", path);
 }

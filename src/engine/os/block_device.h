@@ -23,7 +23,8 @@ void wait_for_devices(std::string_view message);
 /// The first of /dev/nbd0 to /dev/nbd7 that has nothing attached.
 std::string find_free_nbd(const std::string& block_directory = sysfs_block_directory);
 
-/// Makes a raw image file of `size` bytes.
+/// Makes a raw image file of `size` bytes, in place of what has its name. It is the invoking user's, and nobody
+/// else may read it. Also throws if the file cannot be made.
 void create_disk_image(const std::string& path, std::uint64_t size);
 
 /// Gives the network block device that now shows the file.

@@ -30,6 +30,14 @@ void set_effective_user(uid_t user, std::string_view warning) {
 
 } // namespace
 
+Owner invoking_owner() {
+    if (!support::find_variable("SUDO_UID")) {
+        return {::geteuid(), ::getegid()};
+    }
+    const auto group = support::find_variable("SUDO_GID");
+    return {invoking_user(), group ? support::parse_decimal<gid_t>(*group) : ::getegid()};
+}
+
 void lower_privileges() {
     logger.info("Lowering privileges back to user level.");
     set_effective_user(invoking_user(), "Lowering privileges failed.");

@@ -25,6 +25,7 @@ from rig import (
     listing,
     mounted,
     raw,
+    script,
     sound_ext4,
     stub,
     tool,
@@ -149,7 +150,8 @@ TLS_SETTINGS = "tls:\n  key: /usr/etc/trovand/trovan.rsa\n  certificate: /usr/et
 
 def test_a_deployment_in_an_image_file(builder, services):
     configure(builder, "deployment", raw(8))
-    builder.output(BUILD_DEPLOYMENT, HOME=".", TMPDIR="tmp")  # relative, although the script runs elsewhere
+    # HOME and TMPDIR are relative, although the script runs elsewhere.
+    builder.output(BUILD_DEPLOYMENT, HOME=".", TMPDIR="tmp", SUDO_UID=4321, SUDO_GID=4322)
     record, keys = services.requests[-1].json(), builder.toolchains / "current/pki/keys"
 
     arguments = (keys.parent / "pki-arguments").read_text()
@@ -159,7 +161,8 @@ def test_a_deployment_in_an_image_file(builder, services):
     public_key = "".join((keys / "kalvo_public_key.pem").read_text().splitlines()[1:-1])
     assert record["kalvo_data"]["verification_key"]["public_key"] == public_key
 
-    assert (builder.home / "disk.raw").stat().st_size == 8 << 20
+    image = (builder.home / "disk.raw").stat()
+    assert (image.st_size, image.st_mode & 0o7777, image.st_uid, image.st_gid) == (8 << 20, 0o600, 4321, 4322)
     with sound_ext4(builder.home / "disk.raw", "deployfs") as usr:
         assert listing(usr) == DEPLOYMENT_TREE | {"etc/kalvo.key": "0:0 400"}
         assert filecmp.cmp(usr / "etc/kalvo.key", keys / "kalvo_private_key_pkcs1.der", shallow=False)
@@ -193,6 +196,8 @@ def test_a_data_disk(builder, loop_device, on_device):
     assert builder.output(BUILD_DATA, SUDO_UID=None) == (
         "WARN mirkelvm::commands::data_disk - Unable to lower privileges back to user: environment variable not found.\n"
     )
+    if not on_device:  # then it belongs to the effective user
+        assert (disk.stat().st_mode & 0o7777, disk.stat().st_uid) == (0o600, 0)
     with sound_ext4(disk, "varfs") as var:
         assert listing(var) == {
             "run": "0:0 777",
@@ -226,3 +231,31 @@ def test_the_shell_is_root_during_a_build_only(builder, services):
                 assert re.search(output, shell.enter(line))
                 assert effective_user() == "1000"
     assert (builder.home / "users").read_text() == "0\n0\n"
+
+
+def test_no_other_user_can_enter_a_build_or_read_its_image(builder, services):
+    """The image file is private before anything is written to it, and so is the tree while it is mounted."""
+    image = builder.home / "disk.raw"
+    image.write_text("old")
+    image.chmod(0o644)
+    configure(builder, "image", raw(96))
+    configure(builder, "deployment")
+    configure(builder, "data")
+    stub(builder, "qemu-img", 'stat -c %a "$4" >"$HOME/mode"')
+    # The key script runs while every partition is mounted. "nobody" tries to look into each, and into TMPDIR.
+    look = 'setpriv --reuid=65534 --regid=65534 --clear-groups ls "$point" >/dev/null 2>&1 && echo "$point" in'
+    mounts = 'findmnt --raw --noheadings --output TARGET | grep "^$TMPDIR/"'
+    script(
+        builder.toolchains / "current/pki/deployment_pki.sh",
+        f'cp keys/* "$2"\nfor point in "$TMPDIR" $({mounts}); do {look} || echo "$point" out; done >"$HOME/looks"',
+    )
+    with tempfile.TemporaryDirectory() as public, open(image, "rb") as opened_before:
+        os.chmod(public, 0o755)
+        builder.output(f"{BUILD_IMAGE} {ALL_PARTITIONS}", TMPDIR=public, SUDO_UID=4321)
+        looks = (builder.home / "looks").read_text().splitlines()
+        assert looks[0] == f"{public} in" and len(looks) == 5
+        assert [look.rsplit(" ", 1)[1] for look in looks[1:]] == ["out"] * 4
+        assert os.listdir(public) == []
+        assert opened_before.read() == b"old"
+    assert (builder.home / "mode").read_text() == "600\n"
+    assert (image.stat().st_mode & 0o7777, image.stat().st_uid) == (0o600, 4321)

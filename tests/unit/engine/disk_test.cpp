@@ -48,6 +48,19 @@ TEST(Nbd, TakesTheFirstFreeOfEight) {
     EXPECT_EQ(search(), "/dev/nbd3");
 }
 
+TEST(DiskImage, TakesThePlaceOfNothingButAFileOrALink) {
+    const support::TemporaryDirectory directory;
+    expect_outcomes(
+        [](const std::string& path) {
+            create_disk_image(path, 1);
+            return accepted;
+        },
+        {{"/dev/null", "unable to create the image file /dev/null: /dev/null is neither a file nor a link"},
+         {directory.path(),
+          fmt::format("unable to create the image file {0}: {0} is neither a file nor a link", directory.path())},
+         {"/", "unable to create the image file /: not a valid path for a file: /"}});
+}
+
 TEST(Partitioning, KnowsAPartitionFromAnotherDisk) {
     EXPECT_TRUE(is_partition_name("sda12", "sda"));
     EXPECT_TRUE(is_partition_name("nbd1p2", "nbd1"));
