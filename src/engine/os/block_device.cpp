@@ -9,11 +9,15 @@
 #include "support/text.h"
 #include "support/utf8.h"
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <thread>
+#include <utility>
 
 namespace mirkelvm::os::linux {
 namespace {
@@ -41,6 +45,15 @@ void make_private_file(const std::string& path) {
 
 std::string read_sector_count(const std::string& name, const std::string& block_directory) {
     return std::string(support::trim(support::read_text_file(fmt::format("{}/{}/size", block_directory, name))));
+}
+
+void require_standard_sectors(const std::string& device) {
+    int bytes = 0;
+    support::check(::ioctl(support::Descriptor::open(device, O_RDONLY).get(), BLKSSZGET, &bytes));
+    if (std::cmp_not_equal(bytes, sector_size)) {
+        support::fail("device {} has logical sectors of {} bytes, and only {}-byte sectors are supported", device,
+                      bytes, sector_size);
+    }
 }
 
 void wait_for_devices(std::string_view message) {

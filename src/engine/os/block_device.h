@@ -15,6 +15,9 @@ inline constexpr const char* sysfs_block_directory = "/sys/class/block";
 /// The size of a device such as "sdb", in sectors, as the kernel writes it.
 std::string read_sector_count(const std::string& name, const std::string& block_directory = sysfs_block_directory);
 
+/// Fails unless the device's logical sectors have `sector_size` bytes, which every sector number here assumes.
+void require_standard_sectors(const std::string& device);
+
 /// Logs `message`, and gives the kernel time to make device nodes.
 void wait_for_devices(std::string_view message);
 

@@ -43,11 +43,11 @@ def builder(user, toolchain):
 
 @pytest.fixture
 def loop_device(tmp_path):
-    """Makes an empty block device of so many MiB."""
+    """Makes an empty block device of so many MiB, with sectors of so many bytes."""
     with ExitStack() as stack:
 
-        def make(size_mib):
+        def make(size_mib, sector_size=512):
             tool("truncate", "--size", f"{size_mib}M", tmp_path / "device.raw")
-            return stack.enter_context(attached(tmp_path / "device.raw"))
+            return stack.enter_context(attached(tmp_path / "device.raw", "--sector-size", sector_size))
 
         yield make

@@ -59,8 +59,8 @@ def busy_nbd_devices():
 
 
 @contextmanager
-def attached(image):
-    loop = tool("losetup", "--find", "--show", "--partscan", image).strip()
+def attached(image, *options):
+    loop = tool("losetup", "--find", "--show", "--partscan", *options, image).strip()
     try:
         yield loop
     finally:

@@ -168,6 +168,15 @@ def test_refusals_come_before_any_disk_is_made(builder):
         assert not (builder.home / "disk.raw").exists(), name
 
 
+@pytest.mark.parametrize("line, config", [(BUILD_IMAGE, "image"), (BUILD_DATA, "data")])
+def test_a_disk_of_other_sectors_is_left_untouched(builder, loop_device, line, config):
+    disk = loop_device(64, sector_size=4096)
+    configure(builder, config, device(disk))
+    message = f"device {disk} has logical sectors of 4096 bytes, and only 512-byte sectors are supported"
+    assert re.fullmatch(f"(Failed to get disk: )?{message}", builder.error(line))
+    assert Path(disk).read_bytes() == bytes(64 << 20)
+
+
 def test_an_image_file_that_cannot_grow_is_no_success(builder, services):
     (builder.home / "random").write_bytes(os.urandom(16 << 20))
     with mounted("-t", "tmpfs", "-o", "size=12M", "tmpfs") as small:
