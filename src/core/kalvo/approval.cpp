@@ -1,6 +1,7 @@
 #include "core/kalvo/approval.h"
 
 #include "core/kalvo/error.h"
+#include "support/path.h"
 #include "support/utf8.h"
 
 namespace mirkel_core {
@@ -22,6 +23,12 @@ void KalvoApprovalList::add_file_hash(const ObjectType& object_type, const Sha25
         }
     }
     hashes.insert_or_assign(object_type, digest);
+}
+
+void KalvoApprovalList::remove_file(std::string_view path) {
+    hashes.erase(ObjectType{ObjectType::Kind::Path, std::string(path)});
+    std::erase_if(mmap_capable_executables,
+                  [&](const Executable& each) { return std::is_eq(support::compare_paths(each.path, path)); });
 }
 
 } // namespace mirkel_core

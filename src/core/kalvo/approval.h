@@ -5,6 +5,7 @@
 
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace mirkel_core {
@@ -24,6 +25,9 @@ struct KalvoApprovalList {
 
     /// Enters or replaces a digest. Throws `KalvoError`.
     void add_file_hash(const ObjectType& object_type, const Sha256Digest& digest);
+
+    /// Approves nothing more of the file at `path`.
+    void remove_file(std::string_view path);
 
     static auto describe() {
         using namespace document;

@@ -27,6 +27,7 @@ KalvoManifestGenerator::KalvoManifestGenerator(const std::string& toolchain_path
 void KalvoManifestGenerator::process_file(const File& file, const std::string& path_in_image, const Target& target) {
     support::Logger("mirkelvm::manifest::kalvo").debug("Processing file: {}", support::quote(target.path));
     if (!kalvo_is_executable(file)) {
+        approval_list.remove_file(path_in_image); // the program that an earlier entry put here is gone
         return;
     }
     const Sha256Digest digest = hash_ranges(target.descriptor, executable_ranges(target.descriptor));

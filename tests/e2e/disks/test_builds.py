@@ -72,7 +72,15 @@ def test_an_image_with_all_partitions(builder, services):
             file("vars.json", "/boot/efi/bzImage", permissions=0o755),
         ],
     )
-    configure(builder, "deployment", files=[file(PROGRAM, "/usr/bin/tool", permissions=0o500)])
+    configure(
+        builder,
+        "deployment",
+        files=[
+            file(PROGRAM, "/usr/bin/tool", permissions=0o500),
+            file(PROGRAM, "/usr/bin/gone", permissions=0o755),
+            file("vars.json", "/usr//bin/gone", permissions=0o644),  # no longer a program
+        ],
+    )
     configure(builder, "data", files=[file("vars.json", "/var/not-elf", permissions=0o755)])
     output = builder.output(f"{BUILD_IMAGE} {ALL_PARTITIONS} --env other --env prod --vars vars.json")
 
