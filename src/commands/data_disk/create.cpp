@@ -51,8 +51,11 @@ void create(const CreateArgs& args, const std::optional<std::string>& mount_root
 
     build::Workspace workspace;
     {
-        const build::Installer installer{
-            logger, mount_root ? RootedTree(*mount_root) : mount_own_disk(args, config, workspace), {}, context};
+        const build::Installer installer{logger,
+                                         mount_root ? RootedTree::extending(*mount_root)
+                                                    : mount_own_disk(args, config, workspace),
+                                         {},
+                                         context};
         installer.create_default_directories(default_directories());
         installer.install_configured(config, args.config, args.env);
     }

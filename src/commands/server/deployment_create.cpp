@@ -75,9 +75,10 @@ void create(const CreateArgs& args, const CliData& data, const std::optional<std
     build::Generators generators(create_logger);
     with_context([&] { generators.ima.add_boot_aggregate_for_no_tpm(); }, "Failed to add boot aggregate: {}");
     {
-        const build::Installer installer{
-            create_logger, mount_root ? RootedTree(*mount_root) : mount_own_disk(args, config, working_dir, workspace),
-            generators.processors(), context};
+        const build::Installer installer{create_logger,
+                                         mount_root ? RootedTree::extending(*mount_root)
+                                                    : mount_own_disk(args, config, working_dir, workspace),
+                                         generators.processors(), context};
         installer.create_default_directories(default_directories());
         installer.copy_default_files(default_files(pki_dir, args.appraiser_ca, !args.no_kalvo));
         installer.install_configured(config, args.config, args.env);

@@ -32,15 +32,7 @@ Descriptor open_directory(const Descriptor& base, const std::string& relative, c
 
 } // namespace
 
-RootedTree::RootedTree(std::string root, std::string scope)
-    : root_path_(std::move(root)), scope_(std::move(scope)), root_(Descriptor::open(root_path_, O_PATH | O_DIRECTORY)) {
-}
-
-std::string RootedTree::host_path(const std::string& path) const {
-    return support::join_path(root_path_, path);
-}
-
-void RootedTree::check(const std::string& path) const {
+void check_tree_path(const std::string& path, std::string_view scope) {
     if (support::contains(path, '\0')) {
         support::fail("Invalid path.");
     }
@@ -49,9 +41,27 @@ void RootedTree::check(const std::string& path) const {
             support::fail("path '{}' must not contain '..'", path);
         }
     }
-    if (!support::path_starts_with("/" + path, scope_)) {
-        support::fail("path '{}' is outside {}, the only directory on this disk", path, scope_);
+    if (!support::path_starts_with("/" + path, scope)) {
+        support::fail("path '{}' is outside {}, the only directory on this disk", path, scope);
     }
+}
+
+RootedTree::RootedTree(std::string root, std::string scope)
+    : root_path_(std::move(root)), scope_(std::move(scope)), root_(Descriptor::open(root_path_, O_PATH | O_DIRECTORY)) {
+}
+
+RootedTree RootedTree::extending(std::string root) {
+    RootedTree tree(std::move(root));
+    tree.extending_ = true;
+    return tree;
+}
+
+std::string RootedTree::host_path(const std::string& path) const {
+    return support::join_path(root_path_, path);
+}
+
+void RootedTree::check(const std::string& path) const {
+    check_tree_path(path, scope_);
 }
 
 RootedTree::Place RootedTree::locate(const std::string& path) const {
@@ -71,10 +81,40 @@ RootedTree::Place RootedTree::locate_file(const std::string& path) const {
     return place;
 }
 
+RootedTree::Made RootedTree::made(const Place& place) {
+    const struct stat directory = place.directory.status();
+    return {directory.st_dev, directory.st_ino, place.name};
+}
+
+void RootedTree::guard(const Place& place, const std::string& path) const {
+    struct stat existing {};
+    if (extending_ && ::fstatat(place.directory.get(), place.name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0 &&
+        !made_.contains(made(place))) {
+        support::fail("path '{}' is already in the image, and may not be replaced or changed", path);
+    }
+}
+
+void RootedTree::record(const Place& place) const {
+    if (extending_) {
+        made_.insert(made(place));
+    }
+}
+
+void RootedTree::settle(const Place& place, const std::string& path, int result) const {
+    if (result != 0) {
+        const int code = errno;
+        if (code == EEXIST) {
+            guard(place, path);
+        }
+        throw SystemError(code);
+    }
+    record(place);
+}
+
 Descriptor RootedTree::make_directory(const std::string& path) const {
-    const auto [directory, name] = locate(path);
-    support::check(::mkdirat(directory.get(), name.c_str(), 0700));
-    return open_directory(directory, name, path);
+    const Place place = locate(path);
+    settle(place, path, ::mkdirat(place.directory.get(), place.name.c_str(), 0700));
+    return open_directory(place.directory, place.name, path);
 }
 
 Descriptor RootedTree::ensure_directory(const std::string& path) const {
@@ -93,8 +133,17 @@ Descriptor RootedTree::ensure_directory(const std::string& path) const {
 }
 
 Descriptor RootedTree::create_file(const std::string& path, mode_t mode) const {
-    const auto [directory, name] = locate_file(path);
-    return support::open_beneath(directory, name, O_RDWR | O_CREAT | O_EXCL, mode);
+    const Place place = locate_file(path);
+    try {
+        Descriptor file = support::open_beneath(place.directory, place.name, O_RDWR | O_CREAT | O_EXCL, mode);
+        record(place);
+        return file;
+    } catch (const SystemError& error) {
+        if (error.code() == EEXIST) {
+            guard(place, path);
+        }
+        throw;
+    }
 }
 
 // A new file and not the old one emptied: that would keep its mode and owner while the new content is written.
@@ -112,32 +161,39 @@ Descriptor RootedTree::replace_file(const std::string& path, mode_t mode) const 
 
 Descriptor RootedTree::replace_file_when_filled(const std::string& path,
                                                 const std::function<void(const Descriptor&)>& fill) const {
-    auto [directory, name] = locate_file(path);
-    support::TemporaryFile staged(std::move(directory));
+    const Place place = locate_file(path);
+    guard(place, path);
+    support::TemporaryFile staged(Descriptor(::fcntl(place.directory.get(), F_DUPFD_CLOEXEC, 0)));
     fill(staged.file());
-    return staged.keep_as(name);
+    Descriptor file = staged.keep_as(place.name);
+    record(place);
+    return file;
 }
 
 void RootedTree::make_symlink(const std::string& path, const std::string& target) const {
-    const auto [directory, name] = locate_file(path);
-    support::check(::symlinkat(support::c_string(target), directory.get(), name.c_str()));
+    const Place place = locate_file(path);
+    settle(place, path, ::symlinkat(support::c_string(target), place.directory.get(), place.name.c_str()));
 }
 
 void RootedTree::make_hard_link(const std::string& path, const std::string& existing) const {
     const Place from = locate_file(existing);
     const Place to = locate_file(path);
-    support::check(::linkat(from.directory.get(), from.name.c_str(), to.directory.get(), to.name.c_str(), 0));
+    settle(to, path, ::linkat(from.directory.get(), from.name.c_str(), to.directory.get(), to.name.c_str(), 0));
 }
 
 void RootedTree::rename(const std::string& path, const std::string& new_path) const {
     const Place from = locate_file(path);
     const Place to = locate_file(new_path);
+    guard(from, path);
+    guard(to, new_path);
     support::check(::renameat(from.directory.get(), from.name.c_str(), to.directory.get(), to.name.c_str()));
+    record(to);
 }
 
 void RootedTree::remove(const std::string& path) const {
-    const auto [directory, name] = locate_file(path);
-    if (::unlinkat(directory.get(), name.c_str(), 0) != 0 && errno != ENOENT) {
+    const Place place = locate_file(path);
+    guard(place, path);
+    if (::unlinkat(place.directory.get(), place.name.c_str(), 0) != 0 && errno != ENOENT) {
         throw SystemError(errno);
     }
 }

@@ -2,10 +2,18 @@
 
 #include "support/descriptor.h"
 
+#include <sys/types.h>
+
+#include <compare>
 #include <functional>
+#include <set>
 #include <string>
+#include <string_view>
 
 namespace mirkelvm {
+
+/// Throws if a tree would refuse `path` by its text alone. A `scope` refuses paths that do not lie at or below it.
+void check_tree_path(const std::string& path, std::string_view scope = "");
 
 /// The one way to write into a tree whose paths come from outside: a mounted image, an unpacked archive.
 ///
@@ -18,6 +26,10 @@ class RootedTree {
 public:
     /// With a `scope`, paths that do not lie at or below it are refused too.
     explicit RootedTree(std::string root, std::string scope = "");
+
+    /// A tree that holds what an earlier stage of a build has made and measured. Entries may be added anywhere, but
+    /// nothing that this tree did not make may be replaced, removed or changed.
+    static RootedTree extending(std::string root);
 
     /// Where `path` is on the host. Never write through it.
     std::string host_path(const std::string& path) const;
@@ -57,12 +69,32 @@ private:
         std::string name;
     };
 
+    /// A name that this tree has made, by its directory and not by a path, which can be spelt in many ways.
+    struct Made {
+        dev_t device;
+        ino_t directory;
+        std::string name;
+
+        auto operator<=>(const Made&) const = default;
+    };
+
     Place locate(const std::string& path) const;
     Place locate_file(const std::string& path) const;
+
+    static Made made(const Place& place);
+    /// An extending tree refuses to touch what has the place's name unless it made it.
+    void guard(const Place& place, const std::string& path) const;
+    /// An extending tree remembers that it made what now has the place's name.
+    void record(const Place& place) const;
+    /// Takes the result of a call that makes something at `place`, which fails if something has its name.
+    void settle(const Place& place, const std::string& path, int result) const;
 
     std::string root_path_;
     std::string scope_;
     support::Descriptor root_;
+    bool extending_ = false;
+    /// Only an extending tree keeps it.
+    mutable std::set<Made> made_;
 };
 
 } // namespace mirkelvm

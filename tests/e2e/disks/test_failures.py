@@ -26,8 +26,10 @@ from standin.messages import Answer
 from standin.services import DOWNLOAD
 
 FULL_IMAGE = f"{BUILD_IMAGE} {ALL_PARTITIONS}"
+IMAGE_AND_DATA = f"{BUILD_IMAGE} --rootfs-size 16 --data-config data.yaml"
 REFUSE = "echo refused >&2; exit 3"
 NO_SPACE = r"No space left on device \(os error 28\)"
+IN_THE_IMAGE = "path '{}' is already in the image, and may not be replaced or changed"
 
 
 def refused(program):
@@ -105,15 +107,20 @@ FAILURES = {
         as_it_is,
         "Failed to get disk: a partition with a None size is not last in the list",
     ),
-    "outside a deployment disk": (
-        BUILD_DEPLOYMENT,
-        files("deployment", file("data.yaml", "/usr2")),
-        "Failed to copy 'data.yaml' configured in deployment.yaml: path '/usr2' is outside /usr.*",
+    "a measured program, by a deployment": (
+        FULL_IMAGE,
+        files("deployment", file("data.yaml", "/sbin/init")),
+        f"Failed to copy 'data.yaml' configured in deployment.yaml: {IN_THE_IMAGE.format('/sbin/init')}",
     ),
-    "outside a data disk": (
-        BUILD_DATA,
-        lambda user: configure(user, "data", raw(8), dirs=[{"path": "/etc"}]),
-        "path '/etc' is outside /var.*",
+    "the same, spelt otherwise, by a data disk": (
+        IMAGE_AND_DATA,
+        files("data", file("data.yaml", "./sbin//init")),
+        f"Failed to copy 'data.yaml' configured in data.yaml: {IN_THE_IMAGE.format('./sbin//init')}",
+    ),
+    "a measured directory": (
+        IMAGE_AND_DATA,
+        lambda user: configure(user, "data", dirs=[{"path": "etc/"}]),
+        IN_THE_IMAGE.format("etc/"),
     ),
     "missing download": (
         BUILD_DATA,

@@ -107,6 +107,34 @@ TEST_F(Tree, NeverWritesOutside) {
     EXPECT_THAT(support::list_directory(host.path()), testing::UnorderedElementsAre("secret", "source"));
 }
 
+TEST_F(Tree, ExtendsAnotherStageButChangesNothingOfIt) {
+    copy(host.path() + "/secret", "/etc/secret");
+    create("/etc/d");
+    const RootedTree later = RootedTree::extending(image.path());
+    const auto copy_later = [&](const std::string& source, const std::string& destination, bool is_template = false) {
+        File{.source = {source}, .destination = destination, .permissions = 0600, .is_template = is_template}.copy(
+            later, {}, {});
+    };
+    copy_later(host_file("first", "first"), "/etc/d/new");
+    copy_later(host_file("second", "second"), "etc//d/./new");
+    EXPECT_EQ(read_file(image.path() + "/etc/d/new"), "second");
+
+    const std::string in_the_image = "is already in the image, and may not be replaced or changed";
+    expect_refusals([&](const auto& path) { copy_later(host.path() + "/second", path); },
+                    {{"/etc/secret", "path '/etc/secret' " + in_the_image},
+                     {"./etc//secret", "path './etc//secret' " + in_the_image},
+                     {"/etc/d", "path '/etc/d' " + in_the_image}});
+    EXPECT_THAT(error_of([&] { copy_later(host.path() + "/second", "/etc/secret", true); }), HasSubstr(in_the_image));
+    EXPECT_EQ(error_of([&] { copy_later(host.path() + "/*", "/etc"); }), "path '/etc/secret' " + in_the_image);
+    expect_refusals([&](const auto& path) { Dir{.path = path, .permissions = 0700}.create(later, {}); },
+                    {{"/etc/d", in_the_image}, {"etc/", in_the_image}, {"/", in_the_image}});
+    EXPECT_THAT(error_of([&] { later.remove("/etc/secret"); }), HasSubstr(in_the_image));
+    EXPECT_THAT(error_of([&] { later.make_symlink("/etc/secret", "x"); }), HasSubstr(in_the_image));
+
+    EXPECT_EQ(read_file(image.path() + "/etc/secret"), "host");
+    EXPECT_EQ(tree.ensure_directory("/etc/d").status().st_mode & 07777, 0755);
+}
+
 TEST_F(Tree, RefusesWhatCannotBeCopied) {
     const std::string fifo = host.path() + "/fifo";
     support::check(::mkfifo(fifo.c_str(), 0600));
