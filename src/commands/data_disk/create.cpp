@@ -1,6 +1,7 @@
 #include "commands/data_disk/create.h"
 
 #include "commands/build/installer.h"
+#include "commands/build/scope.h"
 #include "commands/build/steps.h"
 #include "commands/build/template_context.h"
 #include "commands/build/workspace.h"
@@ -48,6 +49,9 @@ void create(const CreateArgs& args, const std::optional<std::string>& mount_root
     const templating::Context context = get_template_context(args.vars);
     logger.debug("creating a new data disk: {}", args.debug());
     const Config config = build::read_config(logger, args.config);
+    if (!mount_root) {
+        build::check_scope(config, args.config, args.env, mount_point);
+    }
 
     build::Workspace workspace;
     {

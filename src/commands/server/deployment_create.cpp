@@ -1,6 +1,7 @@
 #include "commands/server/deployment_create.h"
 
 #include "commands/build/installer.h"
+#include "commands/build/scope.h"
 #include "commands/build/steps.h"
 #include "commands/build/template_context.h"
 #include "commands/build/workspace.h"
@@ -62,6 +63,9 @@ void create(const CreateArgs& args, const CliData& data, const std::optional<std
     data.resolve_organization(args.org); // demanded, though no part of the request
     create_logger.debug("creating a new disk: {}", args.debug());
     const Config config = build::read_config(create_logger, args.config, "Failed to parse YAML from '{}': {}");
+    if (!mount_root) {
+        build::check_scope(config, args.config, args.env, mount_point);
+    }
 
     create_logger.debug("generating deployment PKI");
     const ObjectId id = ObjectId::generate();

@@ -175,6 +175,17 @@ def test_refusals_come_before_any_disk_is_made(builder):
         assert not (builder.home / "disk.raw").exists(), name
 
 
+def test_a_lone_disk_refuses_what_lies_outside_it_before_it_is_made(builder):
+    configure(builder, "deployment", raw(8), files=[file("data.yaml", "/usr2")])
+    configure(builder, "data", raw(8), dirs=[{"path": "/var/a"}, {"path": "etc"}])
+    assert re.fullmatch(
+        "Failed to copy 'data.yaml' configured in deployment.yaml: path '/usr2' is outside /usr.*",
+        builder.error(BUILD_DEPLOYMENT),
+    )
+    assert re.fullmatch("path 'etc' is outside /var.*", builder.error(BUILD_DATA))
+    assert not (builder.home / "disk.raw").exists() and not (builder.home / "pki-arguments").exists()
+
+
 @pytest.mark.parametrize("line, config", [(BUILD_IMAGE, "image"), (BUILD_DATA, "data")])
 def test_a_disk_of_other_sectors_is_left_untouched(builder, loop_device, line, config):
     disk = loop_device(64, sector_size=4096)
