@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <exception>
 
 namespace support {
 
@@ -64,6 +65,59 @@ Descriptor open_beneath(const Descriptor& directory, const std::string& path, in
         .resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | restrictions,
     };
     return Descriptor(static_cast<int>(::syscall(SYS_openat2, directory.get(), c_string(path), &how, sizeof how)));
+}
+
+Descriptor open_within(const Descriptor& directory, const std::string& path, int flags) {
+    const open_how how{
+        .flags = static_cast<std::uint64_t>(flags | O_CLOEXEC),
+        .mode = 0,
+        .resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS,
+    };
+    const std::string relative = join_path(".", path);
+    return Descriptor(static_cast<int>(::syscall(SYS_openat2, directory.get(), relative.c_str(), &how, sizeof how)));
+}
+
+Descriptor open_within(const std::string& directory, const std::string& path, int flags) {
+    try {
+        return open_within(Descriptor::open(directory, O_PATH | O_DIRECTORY), path, flags);
+    } catch (const SystemError& error) {
+        if (error.code() == EXDEV) {
+            fail("{} leads out of {}", path, directory);
+        }
+        throw;
+    }
+}
+
+void remove_tree(const Descriptor& parent, const std::string& name) {
+    if (::unlinkat(parent.get(), name.c_str(), 0) == 0) {
+        return;
+    }
+    if (errno != EISDIR) {
+        throw SystemError(errno);
+    }
+
+    Descriptor directory;
+    try {
+        directory = open_beneath(parent, name, O_PATH | O_DIRECTORY, 0, RESOLVE_NO_XDEV);
+    } catch (const SystemError& error) {
+        // The kernel's word for a mount point would read "Invalid cross-device link".
+        throw SystemError(error.code() == EXDEV ? EBUSY : error.code());
+    }
+    // A directory that its owner made read-only is still theirs to remove. Of anybody else's, that is up to them.
+    ::fchmodat(parent.get(), name.c_str(), S_IRWXU, AT_SYMLINK_NOFOLLOW);
+
+    std::exception_ptr first_error;
+    for (const std::string& child : directory.list()) {
+        try {
+            remove_tree(directory, child);
+        } catch (const Error&) {
+            first_error = first_error ? first_error : std::current_exception();
+        }
+    }
+    if (first_error) {
+        std::rethrow_exception(first_error);
+    }
+    check(::unlinkat(parent.get(), name.c_str(), AT_REMOVEDIR));
 }
 
 } // namespace support

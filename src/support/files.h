@@ -41,4 +41,15 @@ std::string absolute_path(const std::string& path);
 Descriptor open_beneath(const Descriptor& directory, const std::string& path, int flags, mode_t mode = 0,
                         std::uint64_t restrictions = 0);
 
+/// Opens `path` below `directory`, following links as long as they stay there. The kernel refuses one that leads out,
+/// absolute or through "..", with `EXDEV`.
+Descriptor open_within(const Descriptor& directory, const std::string& path, int flags);
+
+/// Like that, below a directory that is found as the host finds it. A link that leads out of it is refused in words.
+Descriptor open_within(const std::string& directory, const std::string& path, int flags);
+
+/// Removes `name` in `directory`, with all it holds if it is a directory. A link is removed, never followed, and a file
+/// system mounted there is never entered: that is an error, reported after everything else has been removed.
+void remove_tree(const Descriptor& directory, const std::string& name);
+
 } // namespace support

@@ -10,7 +10,6 @@
 #include "support/text.h"
 
 #include <fcntl.h>
-#include <linux/openat2.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -19,36 +18,6 @@ namespace support {
 namespace {
 
 constexpr Logger logger("mirkelvm");
-
-void remove_recursively(const Descriptor& parent, const std::string& name) {
-    if (::unlinkat(parent.get(), name.c_str(), 0) == 0) {
-        return;
-    }
-    if (errno != EISDIR) {
-        throw SystemError(errno);
-    }
-
-    Descriptor directory;
-    try {
-        directory = open_beneath(parent, name, O_PATH | O_DIRECTORY, 0, RESOLVE_NO_XDEV);
-    } catch (const SystemError& error) {
-        // The kernel's word for a mount point would read "Invalid cross-device link".
-        throw SystemError(error.code() == EXDEV ? EBUSY : error.code());
-    }
-
-    std::exception_ptr first_error;
-    for (const std::string& child : directory.list()) {
-        try {
-            remove_recursively(directory, child);
-        } catch (const Error&) {
-            first_error = first_error ? first_error : std::current_exception();
-        }
-    }
-    if (first_error) {
-        std::rethrow_exception(first_error);
-    }
-    check(::unlinkat(parent.get(), name.c_str(), AT_REMOVEDIR));
-}
 
 } // namespace
 
@@ -77,7 +46,7 @@ TemporaryDirectory::~TemporaryDirectory() {
 void TemporaryDirectory::remove() {
     if (!std::exchange(removal_tried_, true)) {
         const std::size_t name_start = path_.rfind('/') + 1;
-        remove_recursively(Descriptor::open(path_.substr(0, name_start), O_PATH), path_.substr(name_start));
+        remove_tree(Descriptor::open(path_.substr(0, name_start), O_PATH), path_.substr(name_start));
     }
 }
 

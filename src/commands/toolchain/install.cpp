@@ -59,6 +59,43 @@ void discard(const RootedTree& toolchains, const std::string& name) {
     }
 }
 
+/// A toolchain while it is unpacked, beside the others under a name of its own. It goes again unless it is installed.
+class StagedToolchain {
+public:
+    explicit StagedToolchain(const RootedTree& toolchains) : toolchains_(toolchains) {
+        toolchains.ensure_directory(name_);
+    }
+    StagedToolchain(const StagedToolchain&) = delete;
+    StagedToolchain& operator=(const StagedToolchain&) = delete;
+
+    // Also what was installed under the same name before, once it has been swapped out.
+    ~StagedToolchain() {
+        try {
+            toolchains_.remove_tree(name_);
+        } catch (const support::Error&) {
+            return;
+        }
+    }
+
+    RootedTree tree() const { return RootedTree(toolchains_.host_path(name_)); }
+
+    /// In one step, so that a link to `name` always finds a whole toolchain.
+    void install_as(const std::string& name) const {
+        try {
+            toolchains_.exchange(name_, name);
+        } catch (const support::SystemError& error) {
+            if (error.code() != ENOENT) {
+                throw;
+            }
+            toolchains_.rename(name_, name);
+        }
+    }
+
+private:
+    const RootedTree& toolchains_;
+    const std::string name_ = support::unique_name();
+};
+
 /// Replaces the link in one rename, so that there is never a moment without one.
 void make_current(const RootedTree& toolchains, const std::string& name) {
     const std::string staged = support::unique_name();
@@ -87,10 +124,12 @@ void install() {
                                "Error while trying to create download file: {}."));
 
     logger.debug("Decompressing the downloaded file.");
-    if (!decompress_file(toolchains.host_path(archive), toolchains, link_name).contains(name)) {
+    const StagedToolchain staged(toolchains);
+    if (!decompress_file(toolchains.host_path(archive), staged.tree(), name)) {
         support::fail("The toolchain archive does not contain the directory {}.", name);
     }
     logger.debug("Decompression complete.");
+    with_context([&] { staged.install_as(name); }, "Unable to move the toolchain into place: {}.");
 
     make_current(toolchains, name);
     logger.info("Toolchain set to {}.", toolchains.host_path(name));

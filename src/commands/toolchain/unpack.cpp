@@ -1,6 +1,8 @@
 #include "commands/toolchain/unpack.h"
 
+#include "commands/toolchain/gzip_reader.h"
 #include "support/error.h"
+#include "support/files.h"
 #include "support/owned.h"
 #include "support/path.h"
 
@@ -10,23 +12,25 @@
 
 #include <array>
 #include <map>
+#include <optional>
+#include <span>
+#include <vector>
 
 namespace mirkelvm {
 namespace {
 
 using support::Descriptor;
+using Kind = support::PathComponent::Kind;
 
 constexpr std::size_t block_size = std::size_t{32} << 10;
+constexpr std::string_view leads_out = "the link leads out of {}";
 
+/// Hands libarchive the checked content of the gzip file, so that its own decoder, which checks nothing, stays out.
 class ArchiveReader {
 public:
-    explicit ArchiveReader(const std::string& path) : file_(Descriptor::open(path, O_RDONLY)) {
-        check(archive_read_support_filter_gzip(archive_.get()));
+    explicit ArchiveReader(const std::string& path) : gzip_(path) {
         check(archive_read_support_format_tar(archive_.get()));
-        check(archive_read_open_fd(archive_.get(), file_.get(), block_size));
-        if (archive_filter_code(archive_.get(), 0) != ARCHIVE_FILTER_GZIP) {
-            support::fail("failed to read the archive: invalid gzip header");
-        }
+        check(archive_read_open(archive_.get(), this, nullptr, &ArchiveReader::read, nullptr));
     }
 
     /// Null at the end.
@@ -47,16 +51,42 @@ public:
         }
     }
 
+    /// The tar format ends before the file does: the trailer of the last member is still to be checked.
+    void finish() {
+        try {
+            gzip_.finish();
+        } catch (const support::Error& error) {
+            support::fail("failed to read the archive: {}", error);
+        }
+    }
+
 private:
+    static la_ssize_t read(archive* archive, void* reader, const void** buffer) {
+        auto& self = *static_cast<ArchiveReader*>(reader);
+        *buffer = self.buffer_.data();
+        try {
+            return static_cast<la_ssize_t>(self.gzip_.read(self.buffer_));
+        } catch (const support::Error& error) {
+            // libarchive may word the failure on its own, as a truncated archive.
+            self.failure_ = error.to_string();
+            archive_set_error(archive, EIO, "%s", self.failure_.c_str());
+            return ARCHIVE_FATAL;
+        }
+    }
+
     la_ssize_t check(la_ssize_t result) const {
         if (result < 0) {
             const char* reason = archive_error_string(archive_.get());
-            support::fail("failed to read the archive: {}", reason != nullptr ? reason : "damaged data");
+            support::fail("failed to read the archive: {}", !failure_.empty()   ? failure_
+                                                            : reason != nullptr ? reason
+                                                                                : "damaged data");
         }
         return result;
     }
 
-    Descriptor file_;
+    GzipReader gzip_;
+    std::array<char, block_size> buffer_;
+    std::string failure_;
     support::Owned<archive, archive_read_free> archive_{archive_read_new()};
 };
 
@@ -78,60 +108,124 @@ std::string text_of(const char* text) {
     return text != nullptr ? text : "";
 }
 
-/// Makes anything but a directory.
-void unpack_leaf(ArchiveReader& reader, archive_entry* entry, const std::string& path, const RootedTree& tree) {
-    tree.ensure_directory(support::parent_path(path).value_or("/"));
-    tree.remove(path);
-    if (const char* existing = archive_entry_hardlink(entry)) {
-        tree.make_hard_link(path, existing);
-    } else if (archive_entry_filetype(entry) == AE_IFLNK) {
-        tree.make_symlink(path, text_of(archive_entry_symlink(entry)));
-    } else if (archive_entry_filetype(entry) == AE_IFREG) {
-        Descriptor file = tree.create_file(path);
-        reader.copy_content_to(file);
-        Attributes(entry).apply_to(file);
-        file.close();
-    } else {
-        support::fail("not a file, a directory or a link");
+/// Where an entry at `name` in the archive goes in the destination, or nothing if it lies outside `top`.
+std::optional<std::string> place_of(const std::string& name, const std::string& top) {
+    const std::string in_archive = support::join_path("/", name);
+    const auto components = support::path_components(in_archive);
+    if (components.size() < 2 || components[1].text != top) {
+        return std::nullopt;
     }
+    std::string path = "/";
+    for (const auto& component : std::span(components).subspan(2)) {
+        path = support::join_path(path, component.text);
+    }
+    return path;
 }
+
+/// Whether a link at `path` to `target` leaves the tree, as far as its text tells.
+bool climbs_out(const std::string& path, const std::string& target) {
+    if (target.starts_with('/')) {
+        return true;
+    }
+    // The link's directory: the root and the link itself are no levels.
+    auto depth = static_cast<std::ptrdiff_t>(support::path_components(path).size()) - 2;
+    for (const auto& component : support::path_components(target)) {
+        if (component.kind == Kind::Parent && --depth < 0) {
+            return true;
+        }
+        depth += component.kind == Kind::Name ? 1 : 0;
+    }
+    return false;
+}
+
+class Unpacker {
+public:
+    Unpacker(ArchiveReader& reader, const RootedTree& tree, const std::string& top)
+        : reader_(reader), tree_(tree), top_(top) {}
+
+    void unpack(archive_entry* entry, const std::string& name, const std::string& path) {
+        if (archive_entry_filetype(entry) == AE_IFDIR) {
+            // Writable while it is filled, whatever the archive says.
+            support::check(::fchmod(tree_.ensure_directory(path).get(), Attributes(entry).mode | 0700));
+            directories_.insert_or_assign(path, Attributes(entry));
+        } else {
+            unpack_leaf(entry, name, path);
+        }
+    }
+
+    /// Once all is in place: a link that stays inside on its own may still lead out through another one.
+    void check_links() const {
+        const Descriptor root = tree_.ensure_directory("/");
+        for (const auto& [path, name] : links_) {
+            try {
+                support::open_within(root, path, O_PATH);
+            } catch (const support::SystemError& error) {
+                if (error.code() == EXDEV) {
+                    support::fail("failed to unpack `{}`: the link leads out of {}", name, top_);
+                }
+            }
+        }
+    }
+
+    /// Last, since a directory may give itself a mode that keeps its owner out.
+    void apply_directory_attributes() const {
+        for (auto directory = directories_.rbegin(); directory != directories_.rend(); ++directory) {
+            directory->second.apply_to(tree_.ensure_directory(directory->first));
+        }
+    }
+
+private:
+    /// Makes anything but a directory.
+    void unpack_leaf(archive_entry* entry, const std::string& name, const std::string& path) {
+        tree_.ensure_directory(support::parent_path(path).value_or("/"));
+        tree_.remove(path);
+        if (const char* existing = archive_entry_hardlink(entry)) {
+            const auto target = place_of(existing, top_);
+            if (!target || std::string_view(existing).starts_with('/')) {
+                support::fail(leads_out, top_);
+            }
+            tree_.make_hard_link(path, *target);
+        } else if (archive_entry_filetype(entry) == AE_IFLNK) {
+            const std::string target = text_of(archive_entry_symlink(entry));
+            if (climbs_out(path, target)) {
+                support::fail(leads_out, top_);
+            }
+            tree_.make_symlink(path, target);
+            links_.emplace_back(path, name);
+        } else if (archive_entry_filetype(entry) == AE_IFREG) {
+            Descriptor file = tree_.create_file(path);
+            reader_.copy_content_to(file);
+            Attributes(entry).apply_to(file);
+            file.close();
+        } else {
+            support::fail("not a file, a directory or a link");
+        }
+    }
+
+    ArchiveReader& reader_;
+    const RootedTree& tree_;
+    const std::string& top_;
+    std::map<std::string, Attributes, support::PathOrder> directories_;
+    std::vector<std::pair<std::string, std::string>> links_;
+};
 
 } // namespace
 
-std::set<std::string> decompress_file(const std::string& archive_path, const RootedTree& destination,
-                                      const std::string& reserved) {
+bool decompress_file(const std::string& archive_path, const RootedTree& destination, const std::string& top) {
     ArchiveReader reader(archive_path);
-    std::set<std::string> top_directories;
-    std::map<std::string, Attributes, support::PathOrder> directories;
-
+    Unpacker unpacker(reader, destination, top);
+    bool found = false;
     while (archive_entry* entry = reader.next_entry()) {
         const std::string name = text_of(archive_entry_pathname(entry));
-        const std::string path = support::join_path("/", name);
-        const auto components = support::path_components(path);
-        if (components.size() < 2 || components[1].text == reserved) {
-            continue;
-        }
-
-        const bool is_directory = archive_entry_filetype(entry) == AE_IFDIR;
-        const auto unpack = [&] {
-            if (is_directory) {
-                // Writable while it is filled, whatever the archive or an earlier install says.
-                support::check(::fchmod(destination.ensure_directory(path).get(), Attributes(entry).mode | 0700));
-                directories.insert_or_assign(path, Attributes(entry));
-            } else {
-                unpack_leaf(reader, entry, path, destination);
-            }
-        };
-        support::with_context(unpack, "failed to unpack `{}`: {}", name);
-        if (is_directory || components.size() > 2) {
-            top_directories.emplace(components[1].text);
+        if (const auto path = place_of(name, top)) {
+            found = true;
+            support::with_context([&] { unpacker.unpack(entry, name, *path); }, "failed to unpack `{}`: {}", name);
         }
     }
-
-    for (auto directory = directories.rbegin(); directory != directories.rend(); ++directory) {
-        directory->second.apply_to(destination.ensure_directory(directory->first));
-    }
-    return top_directories;
+    reader.finish();
+    unpacker.check_links();
+    unpacker.apply_directory_attributes();
+    return found;
 }
 
 } // namespace mirkelvm

@@ -190,12 +190,24 @@ void RootedTree::rename(const std::string& path, const std::string& new_path) co
     record(to);
 }
 
+void RootedTree::exchange(const std::string& path, const std::string& other) const {
+    const Place from = locate_file(path);
+    const Place to = locate_file(other);
+    support::check(
+        ::renameat2(from.directory.get(), from.name.c_str(), to.directory.get(), to.name.c_str(), RENAME_EXCHANGE));
+}
+
 void RootedTree::remove(const std::string& path) const {
     const Place place = locate_file(path);
     guard(place, path);
     if (::unlinkat(place.directory.get(), place.name.c_str(), 0) != 0 && errno != ENOENT) {
         throw SystemError(errno);
     }
+}
+
+void RootedTree::remove_tree(const std::string& path) const {
+    const auto [directory, name] = locate_file(path);
+    support::remove_tree(directory, name);
 }
 
 } // namespace mirkelvm

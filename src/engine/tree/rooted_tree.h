@@ -60,8 +60,14 @@ public:
     /// Moves a file or link in one step, in place of one that has the new name.
     void rename(const std::string& path, const std::string& new_path) const;
 
+    /// Swaps two entries of any kind in one step.
+    void exchange(const std::string& path, const std::string& other) const;
+
     /// Removes a file or link, if there is one.
     void remove(const std::string& path) const;
+
+    /// Removes a file, a link or a directory with all it holds.
+    void remove_tree(const std::string& path) const;
 
 private:
     struct Place {

@@ -1,5 +1,6 @@
 """`toolchain install`, from sound and from hostile archives."""
 
+import gzip
 import io
 import os
 import tarfile
@@ -28,12 +29,29 @@ def hard_link(name, target):
     return entry(name, type=tarfile.LNKTYPE, linkname=str(target))
 
 
-def archive(*entries):
+def tar(*entries):
     packed = io.BytesIO()
-    with tarfile.open(fileobj=packed, mode="w:gz") as tar:
+    with tarfile.open(fileobj=packed, mode="w") as archive:
         for info, content in entries:
-            tar.addfile(info, io.BytesIO(content))
+            archive.addfile(info, io.BytesIO(content))
     return packed.getvalue()
+
+
+def archive(*entries):
+    return gzip.compress(tar(*entries))
+
+
+def flipped(data, index):
+    """`data` with the lowest bit of one byte changed."""
+    return data[:index] + bytes([data[index] ^ 1]) + data[index + 1 :]
+
+
+def stored(version):
+    """Not compressed, so that a changed byte of content is a changed byte of the file and nothing else."""
+    return gzip.compress(tar(entry(f"{version}-x86_64/bin/init", b"two" * 1000)), compresslevel=0)
+
+
+STORED = stored("2")
 
 
 @pytest.fixture
@@ -50,15 +68,15 @@ def active_init(user):
 
 
 def test_install(stranger, services):
-    services.publish_toolchain(
-        "1.2",
-        archive(
-            entry("./1.2-x86_64/bin", type=tarfile.DIRTYPE, mode=0o1550),
-            entry("./1.2-x86_64/bin/init", b"init", mode=0o4755, uid=7, mtime=1234567),
-            symlink("./1.2-x86_64/bin/é", "init"),
-            hard_link("./1.2-x86_64/same", "./1.2-x86_64/bin/init"),
-        ),
+    packed = tar(
+        entry("./1.2-x86_64/bin", type=tarfile.DIRTYPE, mode=0o1550),
+        entry("./1.2-x86_64/bin/init", b"init", mode=0o4755, uid=7, mtime=1234567),
+        symlink("./1.2-x86_64/bin/é", "init"),
+        symlink("./1.2-x86_64/lib/init", "./../bin/init"),
+        hard_link("./1.2-x86_64/same", "./1.2-x86_64/bin/init"),
     )
+    # In two members, as concatenated files are.
+    services.publish_toolchain("1.2", gzip.compress(packed[:700]) + gzip.compress(packed[700:]))
     for _ in "first", "again":
         assert stranger.output(INSTALL) == ""
     current = stranger.toolchains / "current"
@@ -67,7 +85,23 @@ def test_install(stranger, services):
     init = (current / "bin/init").stat()
     assert (init.st_mode & 0o7777, init.st_uid, init.st_mtime, init.st_nlink) == (0o755, os.getuid(), 1234567, 2)
     assert (current / "bin").stat().st_mode & 0o7777 == 0o550
-    assert (current / "bin/é").read_bytes() == b"init"
+    assert (current / "bin/é").read_bytes() == (current / "lib/init").read_bytes() == b"init"
+
+
+def test_a_reinstall_replaces_the_toolchain_whole(installed, services):
+    (installed.toolchains / "1-x86_64/bin/extra").write_bytes(b"left")
+    big = os.urandom(200000)
+    for body in archive(entry("1-x86_64/bin/init", big))[:150000], flipped(stored("1"), 1000):
+        services.publish_toolchain("1", body)
+        assert installed.error(INSTALL).startswith("failed to")
+        assert active_init(installed) == b"one"
+        assert (installed.toolchains / "current/bin/extra").read_bytes() == b"left"
+
+    services.publish_toolchain("1", archive(entry("1-x86_64/bin/init", big)))
+    installed.output(INSTALL)
+    assert active_init(installed) == big
+    assert os.listdir(installed.toolchains / "current/bin") == ["init"]
+    assert sorted(os.listdir(installed.toolchains)) == ["1-x86_64", "current"]
 
 
 def test_a_dangling_link_is_replaced_but_a_directory_is_not(installed, services):
@@ -95,13 +129,31 @@ def test_a_dangling_link_is_replaced_but_a_directory_is_not(installed, services)
         (".gz", Answer(body=b"no archive"), "failed to read the archive"),
         (".gz", Answer(body=archive(entry("2-x86_64/big", os.urandom(200000)))[:150000]), "failed to"),
         (".gz", Answer(body=archive(entry("3-x86_64/x"), symlink("current", "3-x86_64"))), "The toolchain archive"),
-        (".gz", Answer(body=archive(symlink("2-x86_64", "/etc"))), "The toolchain archive does not contain"),
+        (".gz", Answer(body=archive(symlink("2-x86_64", "/etc"))), "failed to unpack `2-x86_64`: Is a directory"),
+        (".gz", Answer(body=flipped(STORED, 1000)), "failed to read the archive: incorrect data check"),
+        (".gz", Answer(body=flipped(STORED, len(STORED) - 8)), "failed to read the archive: incorrect data check"),
+        (".gz", Answer(body=flipped(STORED, len(STORED) - 1)), "failed to read the archive: incorrect length check"),
+        (".gz", Answer(body=STORED[:-8]), "failed to read the archive: unexpected end of file"),
+        (".gz", Answer(body=STORED[:-1]), "failed to read the archive: unexpected end of file"),
+        (".gz", Answer(body=STORED + b"\0"), "failed to read the archive: "),
+        (".gz", Answer(body=archive(symlink("2-x86_64/bin/x", "/bin/sh"))), "failed to unpack `2-x86_64/bin/x`: "),
+        (".gz", Answer(body=archive(symlink("2-x86_64/x", "../1-x86_64"))), "failed to unpack `2-x86_64/x`: "),
+        (".gz", Answer(body=archive(symlink("2-x86_64/a/b/c", "../../../x"))), "failed to unpack `2-x86_64/a/b/c`: "),
+        (".gz", Answer(body=archive(hard_link("2-x86_64/x", "1-x86_64/bin/init"))), "failed to unpack `2-x86_64/x`: "),
+        (".gz", Answer(body=archive(hard_link("2-x86_64/x", "/etc/passwd"))), "failed to unpack `2-x86_64/x`: "),
+        # Each link stays inside on its own, but the one through the other does not.
+        (
+            ".gz",
+            Answer(body=archive(symlink("2-x86_64/a/up", ".."), symlink("2-x86_64/a/out", "up/.."))),
+            "failed to unpack `2-x86_64/a/out`: ",
+        ),
     ],
 )
 def test_a_failed_install_keeps_the_active_toolchain(installed, services, path, answer, message):
     services.script(answer, path=path)
     assert installed.error(INSTALL, HTTP_PROXY=services.proxy).startswith(message)
     assert active_init(installed) == b"one"
+    assert not [name for name in os.listdir(installed.toolchains) if name.startswith(".")]
 
 
 @pytest.mark.parametrize(

@@ -1,0 +1,61 @@
+#include "commands/toolchain/gzip_reader.h"
+
+#include "support/error.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace mirkelvm {
+namespace {
+
+// Accepts the gzip format alone, with the largest window.
+constexpr int gzip_window_bits = 16 + MAX_WBITS;
+
+} // namespace
+
+GzipReader::GzipReader(const std::string& path) : file_(support::Descriptor::open(path, O_RDONLY)) {
+    if (inflateInit2(&stream_, gzip_window_bits) != Z_OK) {
+        throw std::bad_alloc();
+    }
+}
+
+GzipReader::~GzipReader() {
+    inflateEnd(&stream_);
+}
+
+std::size_t GzipReader::read(std::span<char> buffer) {
+    stream_.next_out = reinterpret_cast<Bytef*>(buffer.data());
+    stream_.avail_out = static_cast<uInt>(buffer.size());
+    while (stream_.avail_out == buffer.size()) {
+        if (stream_.avail_in == 0) {
+            const auto count = support::check(TEMP_FAILURE_RETRY(::read(file_.get(), input_.data(), input_.size())));
+            if (count == 0) {
+                if (!between_members_ || !has_member_) {
+                    support::fail("unexpected end of file");
+                }
+                break;
+            }
+            stream_.next_in = input_.data();
+            stream_.avail_in = static_cast<uInt>(count);
+        }
+
+        // Whatever follows a member must be another one.
+        between_members_ = false;
+        const int result = inflate(&stream_, Z_NO_FLUSH);
+        if (result == Z_STREAM_END) {
+            inflateReset(&stream_);
+            between_members_ = has_member_ = true;
+        } else if (result != Z_OK) {
+            support::fail("{}", stream_.msg != nullptr ? stream_.msg : zError(result));
+        }
+    }
+    return buffer.size() - stream_.avail_out;
+}
+
+void GzipReader::finish() {
+    std::array<char, std::size_t{32} << 10> rest;
+    while (read(rest) != 0) {
+    }
+}
+
+} // namespace mirkelvm

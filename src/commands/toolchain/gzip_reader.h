@@ -1,0 +1,38 @@
+#pragma once
+
+#include "support/descriptor.h"
+
+#include <zlib.h>
+
+#include <array>
+#include <span>
+#include <string>
+
+namespace mirkelvm {
+
+/// The content of a gzip file, member after member, each checked against the length and CRC-32 of its trailer.
+///
+/// The check of a member comes only at its end, so what was read before a failure may be damaged: it is of use once
+/// `finish` has succeeded.
+class GzipReader {
+public:
+    explicit GzipReader(const std::string& path);
+    GzipReader(const GzipReader&) = delete;
+    GzipReader& operator=(const GzipReader&) = delete;
+    ~GzipReader();
+
+    /// Fills the start of `buffer`, and gives how much. Zero only at the end of the file, after the last member.
+    std::size_t read(std::span<char> buffer);
+
+    /// Reads the rest, so that every member has been checked.
+    void finish();
+
+private:
+    support::Descriptor file_;
+    z_stream stream_{};
+    std::array<Bytef, std::size_t{32} << 10> input_;
+    bool between_members_ = true;
+    bool has_member_ = false;
+};
+
+} // namespace mirkelvm
