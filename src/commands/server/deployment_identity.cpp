@@ -70,8 +70,13 @@ void generate_pki(const std::string& pki_dir, ObjectId server, ObjectId deployme
     support::make_directory(pki_dir);
     create_logger.debug("generating certificates in PKI dir: {}", pki_dir);
 
+    // It runs as the toolchain's own code, so it must be the toolchain's: no link may lead from there to a program of
+    // the host. Only who may change the toolchain could change that before the script starts, and that one writes
+    // the script anyway.
+    const SourceFile toolchain_script = get_pki_script();
+    toolchain_script.open(O_PATH);
     // Absolute, because the script starts in its own directory.
-    const std::string script = support::absolute_path(get_pki_script());
+    const std::string script = support::absolute_path(toolchain_script.to_string());
     const std::string script_dir = support::parent_path(script).value_or("/");
     create_logger.debug("invoking PKI generation script {} from {}", script, script_dir);
     if (!support::run_process(script, {"-o", pki_dir, "-s", server.to_string(), "-d", deployment.to_string()},

@@ -4,8 +4,9 @@
 #include "engine/manifest/hash_error.h"
 #include "engine/toolchain.h"
 #include "engine/tree/file.h"
-#include "support/files.h"
 #include "support/log.h"
+
+#include <fcntl.h>
 
 namespace mirkelvm {
 
@@ -18,7 +19,7 @@ bool kalvo_is_executable(const File& file) {
 
 KalvoManifestGenerator::KalvoManifestGenerator(const std::string& toolchain_path) {
     try {
-        vdso = support::to_bytes(support::read_file(get_vdso(toolchain_path)));
+        vdso = support::to_bytes(get_vdso(toolchain_path).open(O_RDONLY).read_all());
     } catch (const support::Error& error) {
         throw HashError(HashError::Io, error);
     }

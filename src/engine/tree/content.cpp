@@ -19,8 +19,8 @@ support::Sink writer_to(const Descriptor& file) {
 }
 
 /// A FIFO would hang the build and /dev/zero would fill the disk.
-Descriptor open_regular_file(const std::string& path) {
-    Descriptor file = Descriptor::open(path, O_RDONLY | O_NONBLOCK);
+Descriptor open_regular_file(const SourceFile& source) {
+    Descriptor file = source.open(O_RDONLY | O_NONBLOCK);
     if (!S_ISREG(file.status().st_mode)) {
         support::fail("the source path is neither a regular file nor a symlink to a regular file");
     }
@@ -45,7 +45,7 @@ void download(const http::Url& url, const Descriptor& file) {
     response.stream_to(writer_to(file));
 }
 
-Descriptor render(const std::string& source, const RootedTree& root, const std::string& path,
+Descriptor render(const SourceFile& source, const RootedTree& root, const std::string& path,
                   const templating::Context& context) {
     const std::string text =
         with_context([&] { return open_regular_file(source).read_all(); }, "Failed to read template '{}': {}", source);
@@ -68,7 +68,7 @@ Descriptor write_plain(const SourceFile& source, const RootedTree& root, const s
     if (const http::Url* url = source.url()) {
         return root.replace_file_when_filled(path, [&](const Descriptor& file) { download(*url, file); });
     }
-    const Descriptor input = open_regular_file(*source.local());
+    const Descriptor input = open_regular_file(source);
     Descriptor file = root.replace_file(path);
     input.stream_to(writer_to(file));
     start_writeback(file);
@@ -81,9 +81,9 @@ Descriptor write_rendered(const SourceFile& source, const RootedTree& root, cons
         const std::string location = support::temporary_location();
         const support::TemporaryFile downloaded(location);
         download(*url, downloaded.file());
-        return render(support::join_path(location, downloaded.name()), root, path, context);
+        return render({support::join_path(location, downloaded.name())}, root, path, context);
     }
-    return render(*source.local(), root, path, context);
+    return render(source, root, path, context);
 }
 
 } // namespace mirkelvm

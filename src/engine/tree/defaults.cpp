@@ -28,7 +28,7 @@ namespace {
 File toolchain_program(std::string_view name, std::string destination, std::uint32_t owner,
                        std::optional<std::string> label, std::initializer_list<std::string_view> capabilities = {}) {
     File file{
-        .source = {support::join_path(get_toolchain_path(), fmt::format("bin/{}", name))},
+        .source = SourceFile::within(get_toolchain_path(), fmt::format("bin/{}", name)),
         .destination = std::move(destination),
         .uid = owner,
         .gid = owner,

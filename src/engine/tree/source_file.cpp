@@ -1,5 +1,8 @@
 #include "engine/tree/source_file.h"
 
+#include "support/files.h"
+#include "support/path.h"
+
 namespace mirkelvm {
 
 SourceFile SourceFile::decode(const document::Value& written) {
@@ -10,6 +13,19 @@ SourceFile SourceFile::decode(const document::Value& written) {
         return {std::move(*url)};
     }
     return {written.text};
+}
+
+SourceFile SourceFile::within(const std::string& tree, std::string_view path) {
+    return {support::join_path(tree, path), tree};
+}
+
+support::Descriptor SourceFile::open(int flags) const {
+    const std::string& path = std::get<std::string>(value);
+    if (tree.empty()) {
+        return support::Descriptor::open(path, flags);
+    }
+    const std::size_t below = path.find_first_not_of('/', tree.size());
+    return support::open_within(tree, path.substr(std::min(below, path.size())), flags);
 }
 
 std::string SourceFile::debug() const {

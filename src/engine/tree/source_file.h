@@ -2,6 +2,7 @@
 
 #include "document/value.h"
 #include "http/url.h"
+#include "support/descriptor.h"
 
 #include <string>
 #include <variant>
@@ -11,6 +12,12 @@ namespace mirkelvm {
 /// Where the content of a file comes from: a URL, or a path of the host.
 struct SourceFile {
     std::variant<http::Url, std::string> value;
+    /// For a local file that belongs to a tree of its own, as the toolchain's do: the tree's directory, with which the
+    /// path begins. That directory is found as the host finds it; below it, no link may lead out of it.
+    std::string tree{};
+
+    /// `path` below `tree`.
+    static SourceFile within(const std::string& tree, std::string_view path);
 
     // Each is null for the other kind.
     const http::Url* url() const { return std::get_if<http::Url>(&value); }
@@ -22,6 +29,9 @@ struct SourceFile {
         return url() != nullptr ? url()->to_string() : std::get<std::string>(value);
     }
     std::string debug() const;
+
+    /// Opens a local source.
+    support::Descriptor open(int flags) const;
 };
 
 } // namespace mirkelvm
