@@ -14,7 +14,6 @@
 #include <map>
 #include <optional>
 #include <span>
-#include <vector>
 
 namespace mirkelvm {
 namespace {
@@ -156,12 +155,12 @@ public:
     /// Once all is in place: a link that stays inside on its own may still lead out through another one.
     void check_links() const {
         const Descriptor root = tree_.ensure_directory("/");
-        for (const auto& [path, name] : links_) {
+        for (const auto& [path, link] : links_) {
             try {
                 support::open_within(root, path, O_PATH);
             } catch (const support::SystemError& error) {
                 if (error.code() == EXDEV) {
-                    support::fail("failed to unpack `{}`: the link leads out of {}", name, top_);
+                    support::fail("failed to unpack `{}`: the link leads out of {}", link.entry, top_);
                 }
             }
         }
@@ -179,19 +178,22 @@ private:
     void unpack_leaf(archive_entry* entry, const std::string& name, const std::string& path) {
         tree_.ensure_directory(support::parent_path(path).value_or("/"));
         tree_.remove(path);
+        links_.erase(path);
         if (const char* existing = archive_entry_hardlink(entry)) {
             const auto target = place_of(existing, top_);
             if (!target || std::string_view(existing).starts_with('/')) {
                 support::fail(leads_out, top_);
             }
+            // Another name for a symbolic link is a link of its own, whose target counts from elsewhere.
+            const auto symbolic = links_.find(*target);
+            if (symbolic != links_.end()) {
+                add_link(path, symbolic->second.target, name);
+            }
             tree_.make_hard_link(path, *target);
         } else if (archive_entry_filetype(entry) == AE_IFLNK) {
             const std::string target = text_of(archive_entry_symlink(entry));
-            if (climbs_out(path, target)) {
-                support::fail(leads_out, top_);
-            }
+            add_link(path, target, name);
             tree_.make_symlink(path, target);
-            links_.emplace_back(path, name);
         } else if (archive_entry_filetype(entry) == AE_IFREG) {
             Descriptor file = tree_.create_file(path);
             reader_.copy_content_to(file);
@@ -202,11 +204,24 @@ private:
         }
     }
 
+    void add_link(const std::string& path, const std::string& target, const std::string& entry) {
+        if (climbs_out(path, target)) {
+            support::fail(leads_out, top_);
+        }
+        links_.insert_or_assign(path, Link{target, entry});
+    }
+
+    struct Link {
+        std::string target;
+        std::string entry;
+    };
+
     ArchiveReader& reader_;
     const RootedTree& tree_;
     const std::string& top_;
     std::map<std::string, Attributes, support::PathOrder> directories_;
-    std::vector<std::pair<std::string, std::string>> links_;
+    /// The symbolic links that are in place, with the entry that made each.
+    std::map<std::string, Link> links_;
 };
 
 } // namespace

@@ -141,6 +141,12 @@ def test_a_dangling_link_is_replaced_but_a_directory_is_not(installed, services)
         (".gz", Answer(body=archive(symlink("2-x86_64/a/b/c", "../../../x"))), "failed to unpack `2-x86_64/a/b/c`: "),
         (".gz", Answer(body=archive(hard_link("2-x86_64/x", "1-x86_64/bin/init"))), "failed to unpack `2-x86_64/x`: "),
         (".gz", Answer(body=archive(hard_link("2-x86_64/x", "/etc/passwd"))), "failed to unpack `2-x86_64/x`: "),
+        # The same link, but one level up.
+        (
+            ".gz",
+            Answer(body=archive(symlink("2-x86_64/a/b/link", "../../x"), hard_link("2-x86_64/up", "2-x86_64/a/b/link"))),
+            "failed to unpack `2-x86_64/up`: ",
+        ),
         # Each link stays inside on its own, but the one through the other does not.
         (
             ".gz",
