@@ -2,12 +2,14 @@
 
 #include "support/descriptor.h"
 #include "support/error.h"
+#include "support/interrupt.h"
 #include "support/owned.h"
 #include "support/text.h"
 
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -37,19 +39,30 @@ struct Pipe {
     Descriptor writer;
 };
 
-/// The one owner of a child process. A child that was not waited for is killed.
+/// The one owner of a child process. The child leads a process group of its own, so that a Ctrl-C on the terminal
+/// reaches this program alone, which decides whether the child is cut short. A child that was not waited for is ended,
+/// with whatever it started.
 class Child {
 public:
-    explicit Child(pid_t pid) : pid_(pid) {}
+    explicit Child(pid_t pid) : pid_(pid) {
+        try {
+            ended_ = Descriptor(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0))); // no wrapper for C++ yet
+        } catch (const Error&) {
+            end();
+            throw;
+        }
+    }
     Child(const Child&) = delete;
     Child& operator=(const Child&) = delete;
 
     ~Child() {
         if (pid_ > 0) {
-            ::kill(pid_, SIGKILL);
-            ::waitpid(pid_, nullptr, 0);
+            end();
         }
     }
+
+    /// Readable once the child has ended.
+    int ended() const { return ended_.get(); }
 
     int wait() {
         const pid_t pid = std::exchange(pid_, 0);
@@ -59,7 +72,19 @@ public:
     }
 
 private:
+    /// Asks the group to end, and then makes it. The child is reaped last, so that until then its number names no
+    /// other group.
+    void end() noexcept {
+        constexpr int grace_ms = 1000;
+        ::kill(-pid_, SIGTERM);
+        pollfd ended{ended_.get(), POLLIN, 0};
+        TEMP_FAILURE_RETRY(::poll(&ended, 1, grace_ms));
+        ::kill(-pid_, SIGKILL);
+        ::waitpid(std::exchange(pid_, 0), nullptr, 0);
+    }
+
     pid_t pid_;
+    Descriptor ended_;
 };
 
 Child spawn(const std::string& program, const std::vector<std::string>& args,
@@ -82,7 +107,8 @@ Child spawn(const std::string& program, const std::vector<std::string>& args,
     check_spawn(::posix_spawnattr_init(&attributes));
     const Owned<posix_spawnattr_t, ::posix_spawnattr_destroy> owned_attributes(&attributes);
     check_spawn(::posix_spawnattr_setsigdefault(&attributes, &signals_to_reset));
-    check_spawn(::posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF));
+    check_spawn(::posix_spawnattr_setpgroup(&attributes, 0));
+    check_spawn(::posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP));
 
     std::vector<char*> argv{const_cast<char*>(c_string(program))};
     for (const std::string& arg : args) {
@@ -129,6 +155,7 @@ std::string ProcessOutput::debug() const {
 
 ProcessOutput run_process(const std::string& program, const std::vector<std::string>& args,
                           const std::optional<std::string>& working_directory) {
+    throw_if_interrupted();
     Pipe out;
     Pipe err;
     Child child = spawn(program, args, working_directory, out.writer, err.writer);
@@ -137,11 +164,16 @@ ProcessOutput run_process(const std::string& program, const std::vector<std::str
 
     // Both pipes are drained together, or a child that fills one would wait for ever.
     ProcessOutput output;
-    std::array<pollfd, 2> pipes{{{out.reader.get(), POLLIN, 0}, {err.reader.get(), POLLIN, 0}}};
-    while (pipes[0].fd >= 0 || pipes[1].fd >= 0) {
-        check(TEMP_FAILURE_RETRY(::poll(pipes.data(), pipes.size(), -1)));
-        collect(pipes[0], output.out);
-        collect(pipes[1], output.err);
+    std::array<pollfd, 4> waits{
+        {{out.reader.get(), POLLIN, 0}, {err.reader.get(), POLLIN, 0}, {child.ended(), POLLIN, 0}, {-1, POLLIN, 0}}};
+    auto& [out_pipe, err_pipe, ended, interrupt] = waits;
+    while (out_pipe.fd >= 0 || err_pipe.fd >= 0 || ended.fd >= 0) {
+        interrupt.fd = interrupt_descriptor();
+        check(TEMP_FAILURE_RETRY(::poll(waits.data(), waits.size(), -1)));
+        throw_if_interrupted();
+        collect(out_pipe, output.out);
+        collect(err_pipe, output.err);
+        ended.fd = ended.revents != 0 ? -1 : ended.fd;
     }
     output.wait_status = child.wait();
     return output;

@@ -22,7 +22,8 @@ struct ProcessOutput {
 };
 
 /// Runs a program to its end: no shell, standard input empty, both outputs captured. A name without a slash is
-/// looked up on `PATH`. Throws only if the program cannot be run at all.
+/// looked up on `PATH`. Throws if the program cannot be run at all, and `Interrupted` when it is cut short: its
+/// process group is then asked to end, and killed a second later.
 ProcessOutput run_process(const std::string& program, const std::vector<std::string>& args,
                           const std::optional<std::string>& working_directory = std::nullopt);
 
