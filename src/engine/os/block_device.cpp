@@ -4,6 +4,7 @@
 #include "engine/os/log.h"
 #include "engine/os/privileges.h"
 #include "support/files.h"
+#include "support/interrupt.h"
 #include "support/path.h"
 #include "support/temporary.h"
 #include "support/text.h"
@@ -16,7 +17,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <thread>
 #include <utility>
 
 namespace mirkelvm::os::linux {
@@ -58,7 +58,7 @@ void require_standard_sectors(const std::string& device) {
 
 void wait_for_devices(std::string_view message) {
     logger.debug("{}", message);
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    support::wait_for(std::chrono::milliseconds(500));
 }
 
 std::string find_free_nbd(const std::string& block_directory) {
@@ -87,6 +87,8 @@ void create_disk_image(const std::string& path, std::uint64_t size) {
 
 std::string attach_disk_image_file(const std::string& path) {
     logger.debug("creating new memory disk from file {}", path);
+    // Until its disk owns it, an attached device would be released by nobody.
+    const support::DeferredInterrupts to_the_end;
     std::string device = find_free_nbd();
     run_program("qemu-nbd", {"--connect", device, "-f", "raw", path_argument(path)});
     wait_for_devices("sleeping to allow device to register");
@@ -96,6 +98,7 @@ std::string attach_disk_image_file(const std::string& path) {
 
 void detach_disk_image_file(const std::string& device) {
     logger.debug("disconnecting network block device: {}", device);
+    const support::DeferredInterrupts to_the_end;
     run_program("qemu-nbd", {"--disconnect", device},
                 FailureNames{"Error disconnecting nbd", "qemu-nbd returned error exit code"});
 }

@@ -18,7 +18,7 @@ std::string read_sector_count(const std::string& name, const std::string& block_
 /// Fails unless the device's logical sectors have `sector_size` bytes, which every sector number here assumes.
 void require_standard_sectors(const std::string& device);
 
-/// Logs `message`, and gives the kernel time to make device nodes.
+/// Logs `message`, and gives the kernel time to make device nodes. Throws `Interrupted`.
 void wait_for_devices(std::string_view message);
 
 // The functions below throw `CommandError`.

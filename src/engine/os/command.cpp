@@ -1,5 +1,6 @@
 #include "engine/os/command.h"
 
+#include "support/interrupt.h"
 #include "support/log.h"
 #include "support/text.h"
 #include "support/utf8.h"
@@ -11,6 +12,8 @@ std::string run_program(const std::string& program, const std::vector<std::strin
     support::ProcessOutput output;
     try {
         output = support::run_process(program, args);
+    } catch (const support::Interrupted&) {
+        throw;
     } catch (const support::Error& error) {
         throw CommandError(CommandError::ExecutionError, names ? names->cannot_run : program, error);
     }
