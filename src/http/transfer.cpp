@@ -1,6 +1,7 @@
 #include "http/transfer.h"
 
 #include "support/environment.h"
+#include "support/interrupt.h"
 #include "support/text.h"
 
 #include <openssl/ssl.h>
@@ -113,7 +114,9 @@ void Transfer::advance() {
     constexpr int longest_wait_ms = 1000;
     CURLM* connections = client_->connections.get();
     int count = 0;
-    CURLMcode code = curl_multi_poll(connections, nullptr, 0, longest_wait_ms, nullptr);
+    curl_waitfd interrupt{support::interrupt_descriptor(), CURL_WAIT_POLLIN, 0};
+    CURLMcode code = curl_multi_poll(connections, &interrupt, interrupt.fd >= 0 ? 1 : 0, longest_wait_ms, nullptr);
+    support::throw_if_interrupted();
     if (code == CURLM_OK) {
         code = curl_multi_perform(connections, &count);
     }
