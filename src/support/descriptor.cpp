@@ -1,6 +1,7 @@
 #include "support/descriptor.h"
 
 #include "support/error.h"
+#include "support/interrupt.h"
 #include "support/owned.h"
 #include "support/text.h"
 
@@ -56,6 +57,7 @@ void Descriptor::stream_to(const Sink& sink) const {
     Buffer buffer;
     while (const std::size_t count = check(TEMP_FAILURE_RETRY(::read(fd_, buffer.data(), buffer.size())))) {
         sink({buffer.data(), count});
+        throw_if_interrupted();
     }
 }
 
@@ -69,6 +71,7 @@ void Descriptor::stream_range_to(std::uint64_t offset, std::uint64_t length, con
             fail("unexpected end of file");
         }
         sink({buffer.data(), count});
+        throw_if_interrupted();
         offset += count;
         length -= count;
     }

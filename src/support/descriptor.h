@@ -38,7 +38,8 @@ public:
     /// Passes everything from the current offset to the end through a fixed buffer.
     void stream_to(const Sink& sink) const;
 
-    /// Passes `length` bytes from `offset` through a fixed buffer, and fails if the file ends before.
+    /// Passes `length` bytes from `offset` through a fixed buffer, and fails if the file ends before. Both stop with
+    /// `Interrupted` when a signal asks to.
     void stream_range_to(std::uint64_t offset, std::uint64_t length, const Sink& sink) const;
 
     /// Everything up to the end, for documents. Refuses a size that no document has, so that a device cannot

@@ -2,10 +2,10 @@
 
 #include "document/json.h"
 #include "http/error.h"
+#include "support/interrupt.h"
 #include "support/text.h"
 
 #include <algorithm>
-#include <thread>
 
 namespace mirkelvm::oauth {
 namespace {
@@ -95,7 +95,7 @@ milliseconds deadline_after(milliseconds now, std::uint64_t lifetime) {
 
 Clock Clock::system() {
     return {[] { return std::chrono::floor<milliseconds>(std::chrono::system_clock::now().time_since_epoch()); },
-            [](milliseconds time) { std::this_thread::sleep_for(time); }};
+            [](milliseconds time) { support::wait_for(time); }};
 }
 
 DeviceAuthorization read_device_authorization(const Answer& answer) {

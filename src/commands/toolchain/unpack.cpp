@@ -3,6 +3,7 @@
 #include "commands/toolchain/gzip_reader.h"
 #include "support/error.h"
 #include "support/files.h"
+#include "support/interrupt.h"
 #include "support/owned.h"
 #include "support/path.h"
 
@@ -231,6 +232,7 @@ bool decompress_file(const std::string& archive_path, const RootedTree& destinat
     Unpacker unpacker(reader, destination, top);
     bool found = false;
     while (archive_entry* entry = reader.next_entry()) {
+        support::throw_if_interrupted();
         const std::string name = text_of(archive_entry_pathname(entry));
         if (const auto path = place_of(name, top)) {
             found = true;
