@@ -3,6 +3,7 @@
 #include "cli/keys.h"
 #include "support/descriptor.h"
 #include "support/error.h"
+#include "support/interrupt.h"
 #include "support/utf8.h"
 
 #include <sys/ioctl.h>
@@ -79,6 +80,7 @@ std::string LinePrompt::read_line(const std::string& prompt) {
         int count = 0;
         const char* typed = el_gets(editor_.get(), &count);
         if (typed == nullptr) {
+            support::throw_if_interrupted();
             throw count < 0 ? support::Error(support::SystemError(errno).to_string()) : support::Error("end of input");
         }
         line = typed;

@@ -4,6 +4,7 @@
 #include "commands/output.h"
 #include "engine/os/privileges.h"
 #include "support/files.h"
+#include "support/interrupt.h"
 #include "support/log.h"
 
 #include <fcntl.h>
@@ -23,6 +24,8 @@ constexpr std::string_view client_failure = "Unable to create HTTP client: {}";
 constexpr int exit_usage = 2;
 
 void prepare_process() {
+    // A build that is interrupted unwinds and releases its disks, as a failed one does.
+    support::catch_interrupts();
     // A closed pipe must not end a build while its disks are mounted.
     std::signal(SIGPIPE, SIG_IGN);
     // Inherited as ignored, it would make the exit status of every child vanish.
@@ -96,11 +99,7 @@ int run(const MainArgs& args) {
     return EXIT_SUCCESS;
 }
 
-} // namespace
-} // namespace mirkelvm
-
-int main(int argc, char** argv) {
-    using namespace mirkelvm;
+int run_main(int argc, char** argv) {
     try {
         prepare_process();
         return run(parse_main_args({argv + std::min(argc, 1), argv + argc}));
@@ -114,4 +113,15 @@ int main(int argc, char** argv) {
         std::cerr << error.what() << '\n';
         return EXIT_FAILURE;
     }
+}
+
+} // namespace
+} // namespace mirkelvm
+
+int main(int argc, char** argv) {
+    const int status = mirkelvm::run_main(argc, argv);
+    if (status != EXIT_SUCCESS && support::interruption() != 0) {
+        support::end_by_interruption();
+    }
+    return status;
 }

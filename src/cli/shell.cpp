@@ -5,7 +5,10 @@
 #include "cli/words.h"
 #include "commands/output.h"
 #include "commands/settings.h"
+#include "support/interrupt.h"
 #include "support/log.h"
+
+#include <csignal>
 
 namespace mirkelvm {
 
@@ -25,6 +28,11 @@ void run_shell(CliData& data) {
         } catch (const support::Error& error) {
             logger.error("{}", error);
         }
+        // Ctrl-C ends the command alone; a request to terminate, or the terminal's hang-up, ends the shell too.
+        if (support::interruption() != SIGINT) {
+            support::throw_if_interrupted();
+        }
+        support::clear_interrupt();
     }
 }
 
