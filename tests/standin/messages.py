@@ -30,6 +30,7 @@ class Answer:
     headers: dict = field(default_factory=dict)
     cut_off: bool = False  # promise more body than is sent
     hang_up: bool = False  # close the connection without a word
+    stall: bool = False  # promise more body than is sent, and wait for the client to leave
 
 
 def json_answer(value, status=200):

@@ -48,7 +48,7 @@ class Handler(BaseHTTPRequestHandler):
         body = self.rfile.read(int(self.headers.get("Content-Length", 0)))
         request = Request(self.command, scheme, self.headers["Host"], urlsplit(self.path).path, self.headers, body)
         answer = self.server.answer(request)
-        self.close_connection = answer.cut_off or answer.hang_up
+        self.close_connection = answer.cut_off or answer.hang_up or answer.stall
         if answer.hang_up:
             return
 
@@ -56,10 +56,12 @@ class Handler(BaseHTTPRequestHandler):
             self.send_response(answer.status)
             for name, value in answer.headers.items():
                 self.send_header(name, value)
-            self.send_header("Content-Length", content.seek(0, io.SEEK_END) + answer.cut_off)
+            self.send_header("Content-Length", content.seek(0, io.SEEK_END) + (answer.cut_off or answer.stall))
             self.end_headers()
             content.seek(0)
             shutil.copyfileobj(content, self.wfile)
+        if answer.stall:
+            self.request.recv(1)
 
     do_GET = do_POST = do_DELETE = serve
 

@@ -42,16 +42,21 @@ class User:
 
     def run(self, line, stdout=subprocess.PIPE, **changes):
         """Runs `mirkelvm LINE` at home. `changes` set variables, or unset them with None."""
-        return subprocess.run(
-            [self.program, *shlex.split(line)],
-            env={name: str(value) for name, value in (self.environment | changes).items() if value is not None},
-            cwd=self.home,
-            stdin=subprocess.DEVNULL,
-            stdout=stdout,
-            stderr=subprocess.PIPE,
-            encoding="utf-8",
-            timeout=600,
-        )
+        return subprocess.run(**self._command(line, changes), stdout=stdout, timeout=600)
+
+    def start(self, line, **changes):
+        """Starts `mirkelvm LINE` as a terminal starts a job: in a process group of its own."""
+        return subprocess.Popen(**self._command(line, changes), stdout=subprocess.PIPE, process_group=0)
+
+    def _command(self, line, changes):
+        return {
+            "args": [self.program, *shlex.split(line)],
+            "env": {name: str(value) for name, value in (self.environment | changes).items() if value is not None},
+            "cwd": self.home,
+            "stdin": subprocess.DEVNULL,
+            "stderr": subprocess.PIPE,
+            "encoding": "utf-8",
+        }
 
     def output(self, line, **changes):
         """The output of a command that must succeed."""

@@ -1,9 +1,12 @@
 """The command line, and the shell on a pseudo-terminal."""
 
 import termios
+import time
 
 import pytest
+from standin.authorization import refusal
 from standin.console import ORG
+from standin.messages import Answer
 from standin.terminal import Shell
 from standin.user import STANDIN
 
@@ -92,7 +95,11 @@ def test_keys_edit_the_line_or_do_nothing(stranger):
 
 
 @pytest.mark.parametrize(
-    "key, last_words", [("d", "unable to read command from command line: end of input"), ("c", "")]
+    "key, last_words",
+    [
+        ("d", "unable to read command from command line: end of input"),
+        ("c", "unable to read command from command line: interrupted by SIGINT"),
+    ],
 )
 def test_the_terminal_is_left_as_it_was(stranger, key, last_words):
     with Shell(stranger) as shell:
@@ -110,3 +117,25 @@ def test_the_shell_starts_without_sudo(stranger):
             "DEBUG mirkelvm - Unable to lower privileges. Did you run this with sudo?",
             "DEBUG mirkelvm - invalid digit found in string",
         ]
+
+
+@pytest.mark.parametrize(
+    "answers, path",
+    [
+        ([Answer(stall=True)], "/oauth/device/code"),  # in a transfer
+        ([refusal("slow_down")] * 2, "/oauth/token"),  # in the pause of 10 s before the next poll
+    ],
+    ids=["transfer", "pause"],
+)
+def test_ctrl_c_ends_the_command_and_not_the_next(stranger, services, answers, path):
+    stranger.program = STANDIN
+    services.script(*answers, path=path)
+    with Shell(stranger) as shell:
+        shell.child.sendline("login")
+        while [request.path for request in services.requests].count(path) < len(answers):
+            time.sleep(0.05)
+        started = time.monotonic()
+        shell.child.sendintr()
+        assert shell.await_prompt().endswith("ERROR mirkelvm - interrupted by SIGINT\n")
+        assert time.monotonic() - started < 5
+        assert "Welcome, zoë!" in shell.enter("login")
