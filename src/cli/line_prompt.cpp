@@ -77,6 +77,7 @@ std::string LinePrompt::read_line(const std::string& prompt) {
     decorated_prompt_ = styled(yellow, "? ") + styled(bold, prompt + " ") + styled(grey, "›") + styled(normal, " ");
     std::string line;
     while (line.empty()) {
+        support::throw_if_interrupted(); // a signal just before the prompt counts as one at it
         int count = 0;
         const char* typed = el_gets(editor_.get(), &count);
         if (typed == nullptr) {
