@@ -71,9 +71,9 @@ def send(process, number, group):
 
 INTERRUPTS = {
     "Ctrl-C while mkfs runs": (BUILD_DATA, slow("mkfs.ext4"), signal.SIGINT, True),
-    "kill during a download, with four partitions mounted": (
+    "kill during the deployment's download, with four partitions mounted and the version uploaded": (
         f"{BUILD_IMAGE} {ALL_PARTITIONS}",
-        stalled_download("image"),
+        stalled_download("deployment"),
         signal.SIGTERM,
         False,
     ),

@@ -19,12 +19,13 @@ protected:
     static void SetUpTestSuite() { catch_interrupts(); }
     void TearDown() override { clear_interrupt(); }
 
-    /// Sends SIGINT to this process once `path` exists, as a Ctrl-C would.
+    /// Sends SIGINT to this process, as a Ctrl-C would, a moment after `path` exists.
     static std::jthread interrupt_when(std::string path) {
         return std::jthread([path] {
             while (!exists(path)) {
                 std::this_thread::sleep_for(10ms);
             }
+            std::this_thread::sleep_for(50ms);
             ::kill(::getpid(), SIGINT);
         });
     }
@@ -56,7 +57,9 @@ TEST_F(Interrupts, CutShortAChildAndWhatItStarted) {
 
 TEST_F(Interrupts, CutShortAPause) {
     const auto interrupting = interrupt_when("/");
+    const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(error_of([] { wait_for(30s); }), "interrupted by SIGINT");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
 }
 
 TEST_F(Interrupts, WaitWhileDeferredOrWhileAFailureUnwinds) {
