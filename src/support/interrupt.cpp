@@ -48,7 +48,7 @@ std::string signal_name(int signal) {
 
 } // namespace
 
-Interrupted::Interrupted(int signal) : Error(fmt::format("interrupted by {}", signal_name(signal))), signal_(signal) {}
+Interrupted::Interrupted(int signal) : Error(fmt::format("interrupted by {}", signal_name(signal))) {}
 
 void catch_interrupts() {
     check(::pipe2(signal_pipe.data(), O_CLOEXEC | O_NONBLOCK));

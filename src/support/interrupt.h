@@ -13,10 +13,6 @@ namespace support {
 class Interrupted : public Error {
 public:
     explicit Interrupted(int signal);
-    int signal() const { return signal_; }
-
-private:
-    int signal_;
 };
 
 /// From now on the three signals only take note.
