@@ -1,5 +1,6 @@
 """The command line, and the shell on a pseudo-terminal."""
 
+import signal
 import termios
 import time
 
@@ -139,3 +140,15 @@ def test_ctrl_c_ends_the_command_and_not_the_next(stranger, services, answers, p
         assert shell.await_prompt().endswith("ERROR mirkelvm - interrupted by SIGINT\n")
         assert time.monotonic() - started < 5
         assert "Welcome, zoë!" in shell.enter("login")
+
+
+def test_sigterm_during_a_command_ends_the_shell_by_that_signal(stranger, services):
+    stranger.program = STANDIN
+    services.script(Answer(stall=True), path="/oauth/device/code")
+    with Shell(stranger) as shell:
+        shell.child.sendline("login")
+        while not services.requests:
+            time.sleep(0.05)
+        shell.child.kill(signal.SIGTERM)
+        assert "ERROR mirkelvm - interrupted by SIGTERM" in shell.await_end()
+        assert shell.child.signalstatus == signal.SIGTERM
