@@ -16,10 +16,6 @@ bool is_spoken(const std::optional<Url>& url) {
     return url && (url->scheme() == "http" || url->scheme() == "https");
 }
 
-bool is_redirect(int status) {
-    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
-}
-
 bool redirect_turns_into_get(int status, Method method) {
     return status == 303 || (status < 303 && method == Method::Post);
 }
@@ -60,15 +56,15 @@ Response Client::send(Request request) const {
     bool with_token = true;
     for (int redirects = 0; redirects <= most_redirects; ++redirects) {
         Response response(std::make_unique<Transfer>(state_, url, request, with_token));
-        const int status = response.status().code;
+        const Status status = response.status();
         const auto location = response.header("Location");
-        if (options.redirects == Redirects::Return || !is_redirect(status) || !location) {
+        if (options.redirects == Redirects::Return || !status.is_redirect() || !location) {
             return response;
         }
 
         url = redirect_target(url, *location, options.redirects);
         with_token = with_token && url.origin() == first->origin();
-        if (redirect_turns_into_get(status, request.method)) {
+        if (redirect_turns_into_get(status.code, request.method)) {
             request = {Method::Get, url.to_string()};
         }
     }

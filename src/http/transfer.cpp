@@ -100,7 +100,13 @@ void Transfer::set_message(const Request& request, bool with_token) {
     set_option(CURLOPT_HTTPHEADER, headers_.get());
 
     if (options.cookies) {
+        set_option(CURLOPT_COOKIEFILE, ""); // switches the engine on, and reads no file
         set_option(CURLOPT_SHARE, client_->cookie_jar.get());
+    }
+    // On a kept connection that turns out to be closed, libcurl sends the request again by itself. The console may
+    // have acted on the first one before the connection broke, so a change goes on a connection of its own.
+    if (request.method != Method::Get) {
+        set_option(CURLOPT_FRESH_CONNECT, 1L);
     }
     if (request.method == Method::Post) {
         set_option(CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
@@ -138,6 +144,10 @@ std::size_t Transfer::on_header(char* data, std::size_t size, std::size_t count,
     const std::string_view line(data, size * count);
     if ((line == "\r\n" || line == "\n") && self->status().code >= 200) {
         self->head_complete_ = true;
+        // The body of a redirect is never read, so what is left of it must not pass for the next answer.
+        if (self->status().is_redirect()) {
+            curl_easy_setopt(self->handle_.get(), CURLOPT_FORBID_REUSE, 1L);
+        }
     }
     return line.size();
 }

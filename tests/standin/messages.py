@@ -31,6 +31,8 @@ class Answer:
     cut_off: bool = False  # promise more body than is sent
     hang_up: bool = False  # close the connection without a word
     stall: bool = False  # promise more body than is sent, and wait for the client to leave
+    pause: float = 0  # seconds between the head and the body
+    unframed: bool = False  # no Content-Length: the body ends when the connection closes
 
 
 def json_answer(value, status=200):

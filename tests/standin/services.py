@@ -6,6 +6,7 @@ import socket
 import ssl
 import sys
 import threading
+import time
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 from pathlib import Path
 from urllib.parse import urlsplit
@@ -48,7 +49,7 @@ class Handler(BaseHTTPRequestHandler):
         body = self.rfile.read(int(self.headers.get("Content-Length", 0)))
         request = Request(self.command, scheme, self.headers["Host"], urlsplit(self.path).path, self.headers, body)
         answer = self.server.answer(request)
-        self.close_connection = answer.cut_off or answer.hang_up or answer.stall
+        self.close_connection = answer.cut_off or answer.hang_up or answer.stall or answer.unframed
         if answer.hang_up:
             return
 
@@ -56,8 +57,11 @@ class Handler(BaseHTTPRequestHandler):
             self.send_response(answer.status)
             for name, value in answer.headers.items():
                 self.send_header(name, value)
-            self.send_header("Content-Length", content.seek(0, io.SEEK_END) + (answer.cut_off or answer.stall))
+            if not answer.unframed:
+                self.send_header("Content-Length", content.seek(0, io.SEEK_END) + (answer.cut_off or answer.stall))
             self.end_headers()
+            self.wfile.flush()
+            time.sleep(answer.pause)
             content.seek(0)
             shutil.copyfileobj(content, self.wfile)
         if answer.stall:

@@ -7,7 +7,7 @@ import time
 import pytest
 from standin.authorization import refusal
 from standin.console import ORG
-from standin.messages import Answer
+from standin.messages import Answer, envelope
 from standin.terminal import Shell
 from standin.user import STANDIN
 
@@ -57,6 +57,18 @@ def test_contexts_show_in_the_prompt_and_stand_in_for_options(user, services):
             assert output in shell.enter(line), line
             assert shell.prompt == prompt, line
     assert user.credentials.read_text() == "neither read nor written"
+
+
+def test_cookies_last_from_one_command_to_the_next(user, services):
+    user.program = STANDIN
+    answer = envelope([])
+    answer.headers["Set-Cookie"] = "sid=s1; Path=/; Secure; HttpOnly"
+    with Shell(user) as shell:
+        shell.enter("login")
+        services.script(answer)
+        shell.enter("organization list")
+        shell.enter(f"server list --org {ORG}")
+    assert [request.headers["Cookie"] for request in services.requests[-2:]] == [None, "sid=s1"]
 
 
 def test_bad_lines_are_logged_and_the_shell_goes_on(stranger):

@@ -1,11 +1,13 @@
-"""Trust, proxies, redirects, and answers that are no good."""
+"""Trust, proxies, redirects, cookies, and answers that are no good."""
 
+import json
 import os
 import shutil
 import socket
 import subprocess
 
 import pytest
+from standin.console import ORG, oid
 from standin.messages import Answer, envelope, json_answer, redirect
 from standin.services import CONSOLE, DOWNLOAD
 from standin.user import ROOT
@@ -119,3 +121,48 @@ def test_a_closed_pipe_is_quiet_but_a_full_disk_is_not(user):
         result = user.run(f"-vv {LIST}", stdout=closed)
         assert (result.returncode, result.stderr) == (0, "")
         assert "No space left on device" in user.run(LIST, stdout=full).stderr
+
+
+@pytest.fixture
+def deployed(user, services):
+    """The identifiers of a server and its deployment."""
+    server = user.create(f"server create --org {ORG} -n web")
+    deployment = {"_id": oid(ORG), "image_version": oid(ORG), "ca_certificate": "", "appraisers": []}
+    (user.home / "d.json").write_text(json.dumps(deployment))
+    return server, user.create(f"server deployment upload --org {ORG} --server {server} --file d.json")
+
+
+def test_a_cookie_goes_with_the_later_requests_of_the_process(user, services, deployed):
+    server, _ = deployed
+    answer = envelope(services.console.get_server(None, server))
+    answer.headers["Set-Cookie"] = "sid=s1; Path=/; Secure; HttpOnly"
+    services.script(answer, path=server)
+    user.output(f"server rollback --id {server}")
+    assert [(request.method, request.headers["Cookie"]) for request in services.requests[-2:]] == [
+        ("GET", None),
+        ("DELETE", "sid=s1"),
+    ]
+
+
+def test_a_change_is_sent_at_most_once(user, services, deployed):
+    server, deployment = deployed
+    services.script(Answer(hang_up=True), path=deployment)
+    url = f"https://{CONSOLE}/cli/server/{server}/deployment/{deployment}"
+    assert user.error(f"server rollback --id {server}") == f"{NO_ANSWER} ({url})"
+    assert [request.method for request in services.requests[-2:]] == ["GET", "DELETE"]
+
+
+def as_http_answer(answer):
+    head = "".join(f"{name}: {value}\r\n" for name, value in answer.headers.items())
+    return f"HTTP/1.1 {answer.status} OK\r\n{head}Content-Length: {len(answer.body)}\r\n\r\n".encode() + answer.body
+
+
+@pytest.mark.parametrize(
+    "body, pause",
+    [(b"moved", 0.3), (as_http_answer(envelope(False)), 0), (as_http_answer(envelope(False)), 0.3)],
+)
+def test_the_body_of_a_redirect_is_never_the_next_answer(user, services, body, pause):
+    image = user.create(f"image create --org {ORG} -n web")
+    services.script(Answer(307, body, {"Location": f"/cli/image/{image}"}, pause=pause), path=image)
+    assert user.output(f"image delete --id {image}") == "Image successfully deleted.\n"
+    assert [request.method for request in services.requests[-2:]] == ["DELETE", "DELETE"]
