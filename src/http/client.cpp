@@ -2,6 +2,7 @@
 
 #include "http/charset.h"
 #include "http/transfer.h"
+#include "support/encoding.h"
 
 #include <algorithm>
 
@@ -44,18 +45,27 @@ Client::Client(ClientOptions options) {
     state_ = std::make_shared<ClientState>(std::move(options));
 }
 
-// Redirects are followed here and not by libcurl, so that the token and the proxy are decided anew for each hop.
 Response Client::send(Request request) const {
     const std::optional<Url> first = Url::parse(request.url);
-    if (!first || !is_spoken(first)) {
-        throw HttpError(Kind::Builder, first ? first->to_string() : "", "not an http or https URL");
+    if (!first) {
+        throw HttpError(Kind::Builder, "", "not an http or https URL");
+    }
+    return send(*first, std::move(request));
+}
+
+// Redirects are followed here and not by libcurl, so that the credentials and the proxy are decided anew for each hop.
+Response Client::send(const Url& first, Request request) const {
+    if (!is_spoken(first)) {
+        throw HttpError(Kind::Builder, first.to_string(), "not an http or https URL");
     }
 
     const ClientOptions& options = state_->options;
-    Url url = *first;
-    bool with_token = true;
+    const std::optional<std::string> credentials = authorization(first);
+    Url url = first;
+    bool at_first_origin = true;
     for (int redirects = 0; redirects <= most_redirects; ++redirects) {
-        Response response(std::make_unique<Transfer>(state_, url, request, with_token));
+        Response response(
+            std::make_unique<Transfer>(state_, url, request, at_first_origin ? credentials : std::nullopt));
         const Status status = response.status();
         const auto location = response.header("Location");
         if (options.redirects == Redirects::Return || !status.is_redirect() || !location) {
@@ -63,12 +73,23 @@ Response Client::send(Request request) const {
         }
 
         url = redirect_target(url, *location, options.redirects);
-        with_token = with_token && url.origin() == first->origin();
+        at_first_origin = at_first_origin && url.origin() == first.origin();
         if (redirect_turns_into_get(status.code, request.method)) {
-            request = {Method::Get, url.to_string()};
+            request = {Method::Get, url.address()};
         }
     }
-    throw HttpError(Kind::Redirect, first->to_string(), "too many redirects");
+    throw HttpError(Kind::Redirect, first.to_string(), "too many redirects");
+}
+
+/// The value of the header "Authorization" for the origin of `first`.
+std::optional<std::string> Client::authorization(const Url& first) const {
+    if (const auto& credentials = first.credentials()) {
+        return "Basic " + support::encode_base64(support::as_bytes(credentials->user + ":" + credentials->password));
+    }
+    if (const auto& token = state_->options.bearer_token) {
+        return "Bearer " + *token;
+    }
+    return std::nullopt;
 }
 
 Response::Response(std::unique_ptr<Transfer> transfer) : transfer_(std::move(transfer)) {}
@@ -96,7 +117,12 @@ void Response::stream_to(const support::Sink& sink) {
 
 std::string Response::bytes() {
     std::string body;
-    stream_to([&](std::string_view piece) { body += piece; });
+    stream_to([&](std::string_view piece) {
+        if (body.size() + piece.size() > support::largest_document) {
+            transfer_->fail(Kind::Body, fmt::format("the body is longer than {} MiB", support::largest_document >> 20));
+        }
+        body += piece;
+    });
     return body;
 }
 

@@ -23,7 +23,8 @@ enum class Redirects {
 
 struct ClientOptions {
     bool cookies = false;
-    /// Sent with every request, but never along a redirect to another host, port or scheme.
+    /// Sent with every request whose URL has no credentials of its own. Those, like the token, never go along a
+    /// redirect to another host, port or scheme.
     std::optional<std::string> bearer_token{};
     bool system_roots = true;
     /// Further roots, as PEM.
@@ -72,8 +73,12 @@ public:
 
     Response send(Request request) const;
     Response get(std::string url) const { return send({Method::Get, std::move(url)}); }
+    Response get(const Url& url) const { return send(url, {Method::Get, url.address()}); }
 
 private:
+    Response send(const Url& first, Request request) const;
+    std::optional<std::string> authorization(const Url& first) const;
+
     std::shared_ptr<ClientState> state_;
 };
 

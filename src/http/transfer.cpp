@@ -2,6 +2,7 @@
 
 #include "support/environment.h"
 #include "support/interrupt.h"
+#include "support/log.h"
 #include "support/text.h"
 
 #include <openssl/ssl.h>
@@ -17,8 +18,28 @@ std::optional<std::string> proxy_variable(const char* name) {
     return value ? value : support::find_variable(support::ascii_lower(name).c_str());
 }
 
+constexpr support::Logger logger("mirkelvm::http");
+
+/// The subject of the first certificate that the last handshake refused. libcurl tells only what was wrong with it.
+std::string& rejected_certificate() {
+    static std::string subject;
+    return subject;
+}
+
+int note_rejection(int accepted, X509_STORE_CTX* context) {
+    X509* certificate = X509_STORE_CTX_get_current_cert(context);
+    if (accepted == 0 && certificate != nullptr && rejected_certificate().empty()) {
+        std::array<char, 256> subject{};
+        X509_NAME_oneline(X509_get_subject_name(certificate), subject.data(), subject.size());
+        rejected_certificate() = subject.data();
+    }
+    return accepted;
+}
+
 CURLcode install_trust_store(CURL* /*handle*/, void* context, void* store) {
-    SSL_CTX_set1_cert_store(static_cast<SSL_CTX*>(context), static_cast<X509_STORE*>(store));
+    auto* tls = static_cast<SSL_CTX*>(context);
+    SSL_CTX_set1_cert_store(tls, static_cast<X509_STORE*>(store));
+    SSL_CTX_set_verify(tls, SSL_CTX_get_verify_mode(tls), note_rejection);
     return CURLE_OK;
 }
 
@@ -41,11 +62,13 @@ void Transfer::set_option(CURLoption option, auto value) {
     }
 }
 
-Transfer::Transfer(std::shared_ptr<ClientState> client, Url url, const Request& request, bool with_token)
+Transfer::Transfer(std::shared_ptr<ClientState> client, Url url, const Request& request,
+                   const std::optional<std::string>& authorization)
     : client_(std::move(client)), url_(std::move(url)) {
+    rejected_certificate().clear();
     set_route();
     set_trust();
-    set_message(request, with_token);
+    set_message(request, authorization);
     set_option(CURLOPT_ERRORBUFFER, error_text_.data());
     set_option(CURLOPT_HEADERFUNCTION, on_header);
     set_option(CURLOPT_HEADERDATA, this);
@@ -64,11 +87,12 @@ Transfer::Transfer(std::shared_ptr<ClientState> client, Url url, const Request& 
 }
 
 void Transfer::set_route() {
-    set_option(CURLOPT_URL, url_.to_string().c_str());
+    set_option(CURLOPT_URL, url_.address().c_str());
     set_option(CURLOPT_PROTOCOLS_STR, "http,https");
 
     const auto proxy = proxy_variable(url_.scheme() == "https" ? "HTTPS_PROXY" : "HTTP_PROXY");
-    set_option(CURLOPT_PROXY, proxy.value_or(proxy_variable("ALL_PROXY").value_or("")).c_str());
+    proxy_ = proxy.value_or(proxy_variable("ALL_PROXY").value_or(""));
+    set_option(CURLOPT_PROXY, proxy_.c_str());
     set_option(CURLOPT_NOPROXY, proxy_variable("NO_PROXY").value_or("").c_str());
     set_option(CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
 }
@@ -84,12 +108,12 @@ void Transfer::set_trust() {
     set_option(CURLOPT_SSL_VERIFYHOST, 2L);
 }
 
-void Transfer::set_message(const Request& request, bool with_token) {
+void Transfer::set_message(const Request& request, const std::optional<std::string>& authorization) {
     const ClientOptions& options = client_->options;
     std::vector<std::string> lines = request.headers;
     lines.emplace_back("Expect:"); // no round trip for leave to send a large body
-    if (options.bearer_token && with_token) {
-        lines.push_back("Authorization: Bearer " + *options.bearer_token);
+    if (authorization) {
+        lines.push_back("Authorization: " + *authorization);
     }
     for (const std::string& line : lines) {
         headers_.reset(curl_slist_append(headers_.release(), line.c_str()));
@@ -136,8 +160,25 @@ void Transfer::advance() {
     }
 }
 
+// libcurl quotes a proxy that it cannot read, password and all.
 void Transfer::fail(Kind kind) const {
-    throw HttpError(kind, url_.to_string(), error_text_[0] != '\0' ? error_text_.data() : "incomplete answer");
+    std::string cause = error_text_[0] != '\0' ? error_text_.data() : "incomplete answer";
+    if (!proxy_.empty()) {
+        const std::string hidden = hide_password(proxy_);
+        for (auto at = cause.find(proxy_); at != std::string::npos; at = cause.find(proxy_, at + hidden.size())) {
+            cause.replace(at, proxy_.size(), hidden);
+        }
+    }
+    if (!rejected_certificate().empty()) {
+        cause += fmt::format(" (certificate {})", rejected_certificate());
+    }
+    fail(kind, std::move(cause));
+}
+
+void Transfer::fail(Kind kind, std::string cause) const {
+    const HttpError error(kind, url_.to_string(), cause);
+    logger.info("{}: {}", error, cause);
+    throw error;
 }
 
 std::size_t Transfer::on_header(char* data, std::size_t size, std::size_t count, Transfer* self) noexcept {

@@ -26,8 +26,9 @@ public:
 /// One request and its answer, with no redirect followed.
 class Transfer {
 public:
-    /// Sends the request and waits for the head of the answer.
-    Transfer(std::shared_ptr<ClientState> client, Url url, const Request& request, bool with_token);
+    /// Sends the request, with the header "Authorization" if given, and waits for the head of the answer.
+    Transfer(std::shared_ptr<ClientState> client, Url url, const Request& request,
+             const std::optional<std::string>& authorization);
     Transfer(const Transfer&) = delete;
     Transfer& operator=(const Transfer&) = delete;
 
@@ -36,14 +37,18 @@ public:
     std::optional<std::string> header(const char* name) const;
     void stream_to(const support::Sink& sink);
 
+    /// Throws for this exchange, and logs the cause, which only the error's debug text holds.
+    [[noreturn]] void fail(HttpError::Kind kind, std::string cause) const;
+
 private:
     void set_option(CURLoption option, auto value);
     void set_route();
     void set_trust();
-    void set_message(const Request& request, bool with_token);
+    void set_message(const Request& request, const std::optional<std::string>& authorization);
 
     /// Waits for the network and takes in what it has brought.
     void advance();
+    /// Fails with what libcurl has to say.
     [[noreturn]] void fail(HttpError::Kind kind) const;
 
     static std::size_t on_header(char* data, std::size_t size, std::size_t count, Transfer* self) noexcept;
@@ -51,6 +56,8 @@ private:
 
     std::shared_ptr<ClientState> client_;
     Url url_;
+    /// As the environment gives it, which may be no URL at all.
+    std::string proxy_;
     bool head_complete_ = false;
     /// Body that has arrived and has not been passed on. libcurl reads a bounded amount at a time.
     std::string received_;

@@ -58,19 +58,57 @@ bool has_forbidden_host_byte(std::string_view host) {
     return std::ranges::any_of(host, [](char c) { return is_blank_or_control(c) || support::contains("<>^|\\", c); });
 }
 
-/// The rest of a URL of another scheme is free, unless it names an authority.
-bool is_valid_opaque_rest(std::string_view rest) {
-    if (!rest.starts_with("//")) {
-        return true;
-    }
-    std::string_view host = rest.substr(2, rest.find_first_of("/?#", 2) - 2);
-    host.remove_prefix(host.rfind('@') + 1);
+bool is_valid_opaque_host(std::string_view host) {
     const std::size_t colon = host.find(':', host.starts_with('[') ? host.find(']') : 0);
     return !has_forbidden_host_byte(host) &&
            (colon == std::string_view::npos || std::ranges::all_of(host.substr(colon + 1), support::is_digit));
 }
 
+bool is_kept_in_userinfo(char c) {
+    return c > ' ' && c < '\x7F' && !support::contains("\"#<>?`{}/:;=@[\\]^|", c);
+}
+
 } // namespace
+
+/// The part between "//" and the path. A user name and password run to its last "@", and are kept percent-encoded.
+struct Url::Authority {
+    std::string user;
+    std::string password;
+    std::string host;
+    bool has_userinfo = false;
+
+    explicit Authority(std::string_view text) {
+        const std::size_t at = text.rfind('@');
+        if (at == std::string_view::npos) {
+            host = text;
+            return;
+        }
+        has_userinfo = true;
+        const std::string_view userinfo = text.substr(0, at);
+        const std::size_t colon = std::min(userinfo.find(':'), userinfo.size());
+        user = support::percent_encode(userinfo.substr(0, colon), is_kept_in_userinfo);
+        password = support::percent_encode(userinfo.substr(std::min(colon + 1, userinfo.size())), is_kept_in_userinfo);
+        host = text.substr(at + 1);
+    }
+
+    /// A URL that has user information has a host too.
+    bool is_valid() const { return !has_userinfo || !host.empty(); }
+
+    std::string masked_userinfo() const {
+        if (user.empty() && password.empty()) {
+            return "";
+        }
+        return password.empty() ? user + "@" : user + ":***@";
+    }
+};
+
+Url::Url(std::string address, std::string origin, const Authority& authority)
+    : text_(address), address_(std::move(address)), origin_(std::move(origin)) {
+    if (const std::string userinfo = authority.masked_userinfo(); !userinfo.empty()) {
+        text_.insert(text_.find("//") + 2, userinfo);
+        credentials_ = {support::percent_decode(authority.user), support::percent_decode(authority.password)};
+    }
+}
 
 std::optional<Url> Url::parse(std::string_view text) {
     const std::string stripped = strip(text);
@@ -84,10 +122,20 @@ std::optional<Url> Url::parse(std::string_view text) {
     if (std::ranges::find(web_schemes, scheme) != web_schemes.end()) {
         return parse_web_address(scheme, rest);
     }
-    if (!is_valid_opaque_rest(rest)) {
+    return parse_other(scheme, rest);
+}
+
+/// The rest of a URL of another scheme is free, unless it names an authority.
+std::optional<Url> Url::parse_other(const std::string& scheme, std::string_view rest) {
+    if (!rest.starts_with("//")) {
+        return Url(fmt::format("{}:{}", scheme, rest), "", Authority(""));
+    }
+    const std::size_t path_start = std::min(rest.find_first_of("/?#", 2), rest.size());
+    const Authority authority(rest.substr(2, path_start - 2));
+    if (!authority.is_valid() || !is_valid_opaque_host(authority.host)) {
         return std::nullopt;
     }
-    return Url(fmt::format("{}:{}", scheme, rest), "");
+    return Url(fmt::format("{}://{}{}", scheme, authority.host, rest.substr(path_start)), "", authority);
 }
 
 std::optional<Url> Url::parse_web_address(const std::string& scheme, std::string_view rest) {
@@ -95,24 +143,34 @@ std::optional<Url> Url::parse_web_address(const std::string& scheme, std::string
     std::string address(rest.substr(std::min(rest.find_first_not_of("/\\"), rest.size())));
     std::replace(address.begin(), std::ranges::find_first_of(address, std::string_view("?#")), '\\', '/');
     const std::size_t path_start = std::min(address.find_first_of("/?#"), address.size());
-    const std::string authority = address.substr(0, path_start);
+    const Authority authority(std::string_view(address).substr(0, path_start));
 
     CurlUrl url;
-    if (authority.empty() || has_forbidden_host_byte(authority) ||
-        !url.set(CURLUPART_URL, fmt::format("{}://{}{}", scheme, authority, escape(address.substr(path_start))))) {
+    if (authority.host.empty() || has_forbidden_host_byte(authority.host) ||
+        !url.set(CURLUPART_URL, fmt::format("{}://{}{}", scheme, authority.host, escape(address.substr(path_start))))) {
         return std::nullopt;
     }
     const std::string host = support::ascii_lower(url.get(CURLUPART_HOST));
     url.set(CURLUPART_HOST, host);
-    return Url(url.get(CURLUPART_URL), fmt::format("{}://{}:{}", scheme, host, url.get(CURLUPART_PORT)));
+    return Url(url.get(CURLUPART_URL), fmt::format("{}://{}:{}", scheme, host, url.get(CURLUPART_PORT)), authority);
 }
 
 std::optional<Url> Url::join(std::string_view reference) const {
     CurlUrl url;
-    if (!url.set(CURLUPART_URL, text_) || !url.set(CURLUPART_URL, escape(strip(reference)))) {
+    if (!url.set(CURLUPART_URL, address_) || !url.set(CURLUPART_URL, escape(strip(reference)))) {
         return std::nullopt;
     }
     return parse(url.get(CURLUPART_URL));
+}
+
+std::string hide_password(std::string_view text) {
+    const std::size_t start = text.find("://") == std::string_view::npos ? 0 : text.find("://") + 3;
+    const std::size_t at = text.rfind('@');
+    const std::size_t colon = text.find(':', start);
+    if (at == std::string_view::npos || at < start || colon > at) {
+        return std::string(text);
+    }
+    return fmt::format("{}***{}", text.substr(0, colon + 1), text.substr(at));
 }
 
 } // namespace http

@@ -11,6 +11,9 @@ namespace support {
 using Bytes = std::vector<std::uint8_t>;
 using ByteView = std::span<const std::uint8_t>;
 
+/// The most that a document, or anything else read whole into memory, may take.
+inline constexpr std::size_t largest_document = std::size_t{256} << 20;
+
 /// Receives a stream piece by piece. A piece is valid only during the call.
 using Sink = std::function<void(std::string_view)>;
 

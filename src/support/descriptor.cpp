@@ -15,8 +15,6 @@
 namespace support {
 namespace {
 
-constexpr std::size_t largest_document = std::size_t{256} << 20;
-
 using Buffer = std::array<char, std::size_t{128} << 10>;
 
 } // namespace

@@ -110,4 +110,18 @@ std::string percent_encode(std::string_view text, bool (*keep)(char)) {
     return result;
 }
 
+std::string percent_decode(std::string_view text) {
+    const auto is_hex = [](char c) { return hex_digits.find(c) != std::string_view::npos; };
+    std::string result;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        if (text[at] == '%' && at + 2 < text.size() && is_hex(text[at + 1]) && is_hex(text[at + 2])) {
+            result += static_cast<char>(decode_hex(text.substr(at + 1, 2))[0]);
+            at += 2;
+        } else {
+            result += text[at];
+        }
+    }
+    return result;
+}
+
 } // namespace support

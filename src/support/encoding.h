@@ -25,4 +25,7 @@ Bytes decode_base64(std::string_view text);
 /// Writes every byte for which `keep` is false as "%" and two digits.
 std::string percent_encode(std::string_view text, bool (*keep)(char));
 
+/// Turns each "%" with two hexadecimal digits back into its byte, and leaves any other "%" as it is.
+std::string percent_decode(std::string_view text);
+
 } // namespace support

@@ -38,7 +38,7 @@ void start_writeback(const Descriptor& file) {
 
 /// A client of its own for each file: no cookies, no token, no extra root.
 void download(const http::Url& url, const Descriptor& file) {
-    http::Response response = http::Client().get(url.to_string());
+    http::Response response = http::Client().get(url);
     if (!response.status().is_success()) {
         support::fail("Failed to download file from URL: {}", url);
     }

@@ -30,8 +30,8 @@ from rig import (
     stub,
     tool,
 )
-from standin.messages import Answer
-from standin.services import DOWNLOAD
+from standin.messages import Answer, redirect
+from standin.services import CONSOLE, DOWNLOAD
 from standin.terminal import Shell
 from standin.user import STANDIN
 
@@ -222,6 +222,27 @@ def test_a_failed_download_leaves_the_target_as_it_was(builder, services):
     assert "request or response body error" in builder.error(BUILD_DATA)
     with sound_ext4(builder.home / "disk.raw", "varfs") as var:
         assert os.listdir(var / "run") == ["x"] and (var / "run/x").read_text() == "first"
+
+
+def test_a_url_source_gives_its_credentials_to_its_origin_only(builder, services):
+    services.downloads["plain"] = b"downloaded"
+    services.script(redirect("plain"), path="/moved")
+    services.script(redirect(f"https://{CONSOLE}/elsewhere"), path="/away")
+    services.script(Answer(body=b"elsewhere"), path="/elsewhere")
+    site = f"https://ci:p^w@hunter2@{DOWNLOAD}/download"
+    configure(builder, "data", raw(8), files=[file(f"{site}/moved", "/var/moved"), file(f"{site}/away", "/var/away")])
+    output = builder.output(f"-vv {BUILD_DATA}")
+
+    assert "hunter2" not in output and f'Url("https://ci:***@{DOWNLOAD}/download/moved")' in output
+    basic = "Basic " + base64.b64encode(b"ci:p^w@hunter2").decode()
+    assert [(request.host, request.path, request.headers["Authorization"]) for request in services.requests] == [
+        (DOWNLOAD, "/download/moved", basic),
+        (DOWNLOAD, "/download/plain", basic),
+        (DOWNLOAD, "/download/away", basic),
+        (CONSOLE, "/elsewhere", None),
+    ]
+    with sound_ext4(builder.home / "disk.raw", "varfs") as var:
+        assert (var / "moved").read_text() + (var / "away").read_text() == "downloadedelsewhere"
 
 
 def test_the_shell_is_root_during_a_build_only(builder, services):

@@ -127,6 +127,19 @@ FAILURES = {
         files("data", file(f"https://{DOWNLOAD}/x", "/var/x", template=True)),
         f"Failed to copy .*: Failed to download file from URL: https://{DOWNLOAD}/x",
     ),
+    "download with a password": (
+        BUILD_DATA,
+        files("data", file(f"https://ci:p^w@hunter2@{DOWNLOAD}/x", "/var/x")),
+        "Failed to copy .*: " + re.escape(f"Failed to download file from URL: https://ci:***@{DOWNLOAD}/x"),
+    ),
+    "download from an untrusted site with a password": (
+        BUILD_DATA,
+        lambda user: (
+            files("data", file(f"https://ci:hunter2@{DOWNLOAD}/x", "/var/x"))(user),
+            user.environment.update(SSL_CERT_FILE="/etc/ssl/certs/ca-certificates.crt"),
+        ),
+        "Failed to copy .*: " + re.escape(f"error sending request for url (https://ci:***@{DOWNLOAD}/x)"),
+    ),
     "file URL": (BUILD_DATA, files("data", file("file:///etc/passwd", "/var/x")), "Failed to copy .*: builder error.*"),
 }
 

@@ -47,6 +47,18 @@ def test_bad_answers(user, services, answer, message):
     assert user.run(LIST).stdout == f"ERROR mirkelvm - {message}\n"
 
 
+def test_an_answer_read_into_memory_is_bounded(user, services, tmp_path):
+    huge = tmp_path / "huge"
+    huge.touch()
+    os.truncate(huge, (256 << 20) + 1)
+    services.script(Answer(body=huge, unframed=True))
+    result = user.run(f"-v {LIST}")
+    assert result.stdout.endswith(
+        f"INFO mirkelvm::http - request or response body error for url ({URL}): the body is longer than 256 MiB\n"
+        f"ERROR mirkelvm - transport error: failed to deserialize response: request or response body error for url ({URL})\n"
+    )
+
+
 def test_envelope_forms(user, services):
     services.script(
         json_answer([True, "", []]), json_answer({"success": True, "message": "", "code": 7}), envelope(True)
@@ -67,6 +79,7 @@ def test_roots(user, services, tmp_path):
 
     assert user.error(LIST, SSL_CERT_FILE=None) == f"{NO_ANSWER} ({URL})"
     assert user.error(LIST, SSL_CERT_FILE=other / "ca.pem") == f"{NO_ANSWER} ({URL})"
+    assert "(certificate /CN=Stand-in services)" in user.run(f"-v {LIST}", SSL_CERT_FILE=other / "ca.pem").stdout
     assert user.error(f"--host wrong.example {LIST}").startswith(NO_ANSWER)
     assert services.requests == []
     user.output(LIST, SSL_CERT_FILE=None, SSL_CERT_DIR=hashed)
@@ -98,6 +111,18 @@ def test_proxy_variables(user, services):
     assert user.error(direct, HTTPS_PROXY=dead_proxy) == f"{NO_ANSWER} (https://localhost:{services.port}/cli/org)"
     for name in "NO_PROXY", "no_proxy":
         user.output(direct, HTTPS_PROXY=dead_proxy, **{name: "example.org,localhost"})
+
+
+@pytest.mark.parametrize("name", ["HTTPS_PROXY", "https_proxy", "ALL_PROXY", "all_proxy", "HTTP_PROXY", "http_proxy"])
+def test_proxy_credentials_stay_out_of_messages(user, services, name):
+    secure = name.lower() != "http_proxy"
+    if not secure:
+        services.script(redirect(f"http://{CONSOLE}/x"))
+    for line in ["-v toolchain install", f"-v {LIST}"] if secure else [f"-v {LIST}"]:
+        proxies = {"HTTPS_PROXY": None if secure else services.proxy, name: "http://u:hunt#er2@127.0.0.1:1"}
+        result = user.run(line, **proxies)
+        output = result.stdout + result.stderr
+        assert "hunt" not in output and "'http://u:***@127.0.0.1:1'" in output, line
 
 
 @pytest.mark.parametrize("elsewhere", [f"https://{DOWNLOAD}/x", f"https://{CONSOLE}:8443/x", f"http://{CONSOLE}/x"])

@@ -24,7 +24,36 @@ TEST(Url, TellsUrlsFromPathsAndNormalisesThem) {
                                    {"https://a b/", "no URL"},
                                    {"https://a:65536/", "no URL"},
                                    {"x://a:b/", "no URL"},
+                                   {"https://u@/f", "no URL"},
                                });
+}
+
+// The user information runs to the last "@". Only its masked form is ever shown, and only the address is requested.
+TEST(Url, KeepsCredentialsOutOfItsText) {
+    const auto describe = [](const std::string& text) {
+        const auto url = Url::parse(text);
+        if (!url) {
+            return std::string("no URL");
+        }
+        const auto& credentials = url->credentials();
+        return fmt::format("{} {} {}", url->to_string(), url->address(),
+                           credentials ? credentials->user + "|" + credentials->password : "none");
+    };
+    expect_outcomes(
+        describe,
+        {
+            {"https://jo@corp.example:hunter2@files.example/f",
+             "https://jo%40corp.example:***@files.example/f https://files.example/f jo@corp.example|hunter2"},
+            {"https://ci:p^w@hunter2@Files.example/f",
+             "https://ci:***@files.example/f https://files.example/f ci|p^w@hunter2"},
+            {"https://ci:p%5Ew%zz@files.example/", "https://ci:***@files.example/ https://files.example/ ci|p^w%zz"},
+            {"https://ci@files.example/", "https://ci@files.example/ https://files.example/ ci|"},
+            {"https://:secret@files.example/", "https://:***@files.example/ https://files.example/ |secret"},
+            {"https://@files.example/", "https://files.example/ https://files.example/ none"},
+            {"x://u:secret@host/p", "x://u:***@host/p x://host/p u|secret"},
+            {"x://u:secret@/p", "no URL"},
+        });
+    EXPECT_FALSE(Url::parse("https://u:p@a.example/x")->join("/y")->credentials());
 }
 
 } // namespace
