@@ -56,5 +56,15 @@ TEST(Url, KeepsCredentialsOutOfItsText) {
     EXPECT_FALSE(Url::parse("https://u:p@a.example/x")->join("/y")->credentials());
 }
 
+// Proxy variables are quoted as they are written, and need not parse.
+TEST(Url, HidesThePasswordOfAnyText) {
+    expect_outcomes(hide_password, {
+                                       {"http://u:hunt#er2@127.0.0.1:1", "http://u:***@127.0.0.1:1"},
+                                       {"u:p@w@proxy:3128", "u:***@proxy:3128"},
+                                       {"http://u@proxy:3128", "http://u@proxy:3128"},
+                                       {"http://proxy:3128", "http://proxy:3128"},
+                                   });
+}
+
 } // namespace
 } // namespace http
