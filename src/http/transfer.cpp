@@ -172,10 +172,10 @@ void Transfer::fail(Kind kind) const {
     if (!rejected_certificate().empty()) {
         cause += fmt::format(" (certificate {})", rejected_certificate());
     }
-    fail(kind, std::move(cause));
+    fail(kind, cause);
 }
 
-void Transfer::fail(Kind kind, std::string cause) const {
+void Transfer::fail(Kind kind, const std::string& cause) const {
     const HttpError error(kind, url_.to_string(), cause);
     logger.info("{}: {}", error, cause);
     throw error;

@@ -38,7 +38,7 @@ public:
     void stream_to(const support::Sink& sink);
 
     /// Throws for this exchange, and logs the cause, which only the error's debug text holds.
-    [[noreturn]] void fail(HttpError::Kind kind, std::string cause) const;
+    [[noreturn]] void fail(HttpError::Kind kind, const std::string& cause) const;
 
 private:
     void set_option(CURLoption option, auto value);
