@@ -1,8 +1,8 @@
 // Any answer of the authorization service gives a device code, a token or an error, and the waiting ends.
 
 #include "commands/login/device_grant.h"
-#include "http/error.h"
 
+#include <array>
 #include <cstdlib>
 
 namespace {
@@ -46,6 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             clock);
     } catch (const support::Error&) {
     }
+    // The client waits at least a second between polls, and stops once the minute is over.
     if (polls > 61) {
         std::abort();
     }
