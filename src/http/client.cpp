@@ -73,6 +73,9 @@ Response Client::send(const Url& first, Request request) const {
         }
 
         url = redirect_target(url, *location, options.redirects);
+        // The exchange is finished before the next begins: what is left of its body would otherwise be read as the
+        // next answer on the same connection.
+        response.bytes();
         at_first_origin = at_first_origin && url.origin() == first.origin();
         if (redirect_turns_into_get(status.code, request.method)) {
             request = {Method::Get, url.address()};

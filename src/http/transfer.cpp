@@ -185,10 +185,6 @@ std::size_t Transfer::on_header(char* data, std::size_t size, std::size_t count,
     const std::string_view line(data, size * count);
     if ((line == "\r\n" || line == "\n") && self->status().code >= 200) {
         self->head_complete_ = true;
-        // The body of a redirect is never read, so what is left of it must not pass for the next answer.
-        if (self->status().is_redirect()) {
-            curl_easy_setopt(self->handle_.get(), CURLOPT_FORBID_REUSE, 1L);
-        }
     }
     return line.size();
 }
