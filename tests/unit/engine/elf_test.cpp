@@ -3,8 +3,14 @@
 #include "support/temporary.h"
 
 #include <elf.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <array>
+#include <bit>
 #include <cstring>
+#include <fstream>
 
 namespace mirkelvm {
 namespace {
@@ -16,16 +22,25 @@ struct Segment {
     std::uint32_t type = PT_LOAD;
 };
 
-template <class Header = Elf64_Ehdr, class ProgramHeader = Elf64_Phdr>
+template <std::endian order, class T>
+T in_order(T value) {
+    auto bytes = std::bit_cast<std::array<char, sizeof value>>(value);
+    if (order != std::endian::native) {
+        std::ranges::reverse(bytes);
+    }
+    return std::bit_cast<T>(bytes);
+}
+
+template <class Header = Elf64_Ehdr, class ProgramHeader = Elf64_Phdr, std::endian order = std::endian::little>
 std::string elf(std::size_t file_size, const std::vector<Segment>& segments, void (*spoil)(Header&) = nullptr) {
     Header header{};
     std::memcpy(header.e_ident, ELFMAG, SELFMAG);
     header.e_ident[EI_CLASS] = std::same_as<Header, Elf64_Ehdr> ? ELFCLASS64 : ELFCLASS32;
-    header.e_ident[EI_DATA] = ELFDATA2LSB;
+    header.e_ident[EI_DATA] = order == std::endian::little ? ELFDATA2LSB : ELFDATA2MSB;
     header.e_ident[EI_VERSION] = EV_CURRENT;
-    header.e_phoff = sizeof header;
-    header.e_phentsize = sizeof(ProgramHeader);
-    header.e_phnum = segments.size();
+    header.e_phoff = in_order<order>(decltype(header.e_phoff){sizeof header});
+    header.e_phentsize = in_order<order>(decltype(header.e_phentsize){sizeof(ProgramHeader)});
+    header.e_phnum = in_order<order>(static_cast<decltype(header.e_phnum)>(segments.size()));
     if (spoil != nullptr) {
         spoil(header);
     }
@@ -33,10 +48,10 @@ std::string elf(std::size_t file_size, const std::vector<Segment>& segments, voi
     std::string file(reinterpret_cast<const char*>(&header), sizeof header);
     for (const Segment& segment : segments) {
         ProgramHeader entry{};
-        entry.p_type = segment.type;
-        entry.p_flags = segment.flags;
-        entry.p_offset = segment.offset;
-        entry.p_filesz = segment.size;
+        entry.p_type = in_order<order>(segment.type);
+        entry.p_flags = in_order<order>(segment.flags);
+        entry.p_offset = in_order<order>(static_cast<decltype(entry.p_offset)>(segment.offset));
+        entry.p_filesz = in_order<order>(static_cast<decltype(entry.p_filesz)>(segment.size));
         file.append(reinterpret_cast<const char*>(&entry), sizeof entry);
     }
     file.resize(file_size);
@@ -60,6 +75,8 @@ TEST(Elf, GivesThePagesOfExecutableSegmentsInTableOrder) {
     expect_outcomes(ranges_of, {
                                    {elf(0x4000, segments), pages},
                                    {elf<Elf32_Ehdr, Elf32_Phdr>(0x4000, segments), pages},
+                                   {elf<Elf64_Ehdr, Elf64_Phdr, std::endian::big>(0x4000, segments), pages},
+                                   {elf<Elf32_Ehdr, Elf32_Phdr, std::endian::big>(0x4000, segments), pages},
                                    {elf(64, {}), ""},
                                });
 }
@@ -73,6 +90,16 @@ TEST(Elf, RefusesWhatItCannotMeasureWhole) {
                                    {elf(5000, {{4096, 500}}), beyond},
                                    {elf(8192, {{4096, UINT64_MAX - 100}}), beyond},
                                    {elf(40, code), "the header is cut off"},
+                                   {elf<Elf32_Ehdr, Elf32_Phdr>(50, code), "the header is cut off"},
+                                   {elf(
+                                        4096, code, +[](Elf64_Ehdr& header) { header.e_ident[EI_CLASS] = 3; }),
+                                    "the header is cut off or invalid"},
+                                   {elf(
+                                        4096, code, +[](Elf64_Ehdr& header) { header.e_ident[EI_DATA] = 0; }),
+                                    "the header is cut off or invalid"},
+                                   {elf(
+                                        4096, code, +[](Elf64_Ehdr& header) { header.e_ident[EI_VERSION] = 2; }),
+                                    "the header is cut off or invalid"},
                                    {elf(130, {{0, 0}, {0, 1}}), "the program header table is cut off"},
                                    {elf(0x20000, std::vector<Segment>(2000, code[0])), "invalid size"},
                                    {elf(
@@ -80,11 +107,69 @@ TEST(Elf, RefusesWhatItCannotMeasureWhole) {
                                     "invalid size"},
                                    {elf(
                                         4096, code, +[](Elf64_Ehdr& header) { header.e_phoff = 0; }),
-                                    "malformed ELF file"},
+                                    "malformed ELF file: file has no program header"},
                                    {elf(
                                         4096, code, +[](Elf64_Ehdr& header) { header.e_shoff = 8192; }),
                                     "section header table is cut off"},
                                });
+}
+
+/// A field of /proc/self/status, in KiB.
+std::size_t memory_status(const std::string& field) {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.starts_with(field + ":")) {
+            return std::stoul(line.substr(field.size() + 1));
+        }
+    }
+    throw std::runtime_error("no " + field + " in /proc/self/status");
+}
+
+/// How far, in KiB, the resident memory rises above where it stood while `step` runs. A child runs it, with its
+/// peak reset first, so that nothing the tests did before counts.
+std::size_t peak_growth_of(auto step) {
+    int pipe_ends[2];
+    EXPECT_EQ(::pipe(pipe_ends), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        std::ofstream("/proc/self/clear_refs") << "5";
+        const std::size_t before = memory_status("VmRSS");
+        error_of(step);
+        const std::size_t growth = memory_status("VmHWM") - before;
+        ::_exit(::write(pipe_ends[1], &growth, sizeof growth) == sizeof growth ? 0 : 1);
+    }
+    ::close(pipe_ends[1]);
+    std::size_t growth = SIZE_MAX;
+    EXPECT_EQ(::read(pipe_ends[0], &growth, sizeof growth), sizeof growth);
+    ::close(pipe_ends[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_EQ(status, 0);
+    return growth;
+}
+
+TEST(Elf, ReadsNoMoreThanTheProgramHeadersOfAHugeFile) {
+    // A million section headers, counted in section 0 as the extended numbering does, fill a file of 64 MiB.
+    constexpr std::uint64_t table = 4096;
+    std::string start = elf(
+        table, {{0, 1000}}, +[](Elf64_Ehdr& header) {
+            header.e_shoff = table;
+            header.e_shentsize = sizeof(Elf64_Shdr);
+            header.e_shnum = 0;
+        });
+    Elf64_Shdr first{};
+    first.sh_size = 1'000'000;
+    start.append(reinterpret_cast<const char*>(&first), sizeof first);
+
+    const support::TemporaryFile scratch(support::temporary_location());
+    scratch.file().write_all(start);
+    ASSERT_EQ(::ftruncate(scratch.file().get(), std::int64_t{64} << 20), 0);
+
+    EXPECT_LT(peak_growth_of([&] { executable_ranges(scratch.file()); }), 40U << 10);
+    const std::vector<ByteRange> ranges = executable_ranges(scratch.file());
+    ASSERT_EQ(ranges.size(), 1U);
+    EXPECT_EQ(ranges[0].offset, 0U);
+    EXPECT_EQ(ranges[0].length, 4096U);
 }
 
 } // namespace
