@@ -9,7 +9,31 @@ namespace {
 
 using Kind = Expression::Kind;
 
+/// The bytes that one step is worth.
 constexpr std::size_t cost_of_a_step = 64;
+
+/// Some seconds' worth, for a template on little data.
+constexpr std::size_t least_allowance = std::size_t{1} << 30;
+
+/// What more a template may spend for each byte of its text and each byte of its data. A template whose work is
+/// linear in its data runs each of its parts about once for each item of the data, at the cost of a step and of the
+/// bytes of that item. A part takes a byte of text at least, and an item counts 32 bytes of data at least, which is
+/// where the 4 comes from. Work that takes n log n in time is linear here, since a lookup counts as one step. Loops
+/// nested over the data, or over one another, soon outgrow the product.
+constexpr std::size_t allowance_per_byte_pair = 4;
+
+std::size_t allowance_for(std::size_t template_size, const Object& context) {
+    std::size_t data_size = 0;
+    for (const auto& [name, value] : context.members()) {
+        data_size += name.size() + value.size();
+    }
+    std::size_t allowance = 0;
+    if (__builtin_mul_overflow(template_size, data_size * allowance_per_byte_pair, &allowance) ||
+        __builtin_add_overflow(allowance, least_allowance, &allowance)) {
+        return SIZE_MAX;
+    }
+    return allowance;
+}
 
 /// How a message names a variable or a member: "server.ports.0".
 std::string spelling_of(const Expression& expression) {
@@ -39,7 +63,26 @@ Value make_object(const List& keys_and_values) {
     return Value(std::move(object));
 }
 
+/// About how many bytes an operation reads and builds. A list or an object that is written out shares its items, so
+/// it builds a value for each and copies the keys.
+std::size_t work_of(const Expression& expression, const List& operands) {
+    if (expression.kind == Kind::Filter) {
+        return filter_work(expression.name, operands);
+    }
+    if (expression.kind == Kind::Operator) {
+        return operator_work(expression.name, operands);
+    }
+    std::size_t bytes = operands.size() * sizeof(Value);
+    for (std::size_t key = 0; expression.kind == Kind::Object && key < operands.size(); key += 2) {
+        bytes += operands[key].size();
+    }
+    return bytes;
+}
+
 } // namespace
+
+Evaluator::Evaluator(const Object& context, std::size_t template_size)
+    : context_(context), allowance_(allowance_for(template_size, context)) {}
 
 void Evaluator::spend(std::size_t bytes, std::size_t line) {
     if (bytes + cost_of_a_step > allowance_) {
@@ -99,11 +142,7 @@ Value Evaluator::compute(const Expression& expression) {
 }
 
 Value Evaluator::combine(const Expression& expression, List operands) {
-    // Reading is cheaper than building.
-    for (const Value& operand : operands) {
-        spend(operand.size() / (operand.list() != nullptr ? 64 : 4), expression.line);
-    }
-
+    spend(work_of(expression, operands), expression.line);
     Value result;
     if (expression.kind == Kind::Filter) {
         result = apply_filter(expression.name, operands);
@@ -117,7 +156,6 @@ Value Evaluator::combine(const Expression& expression, List operands) {
     if (result.depth() > deepest_nesting) {
         support::fail("the value is nested too deeply");
     }
-    spend(result.size(), expression.line);
     return result;
 }
 
@@ -133,7 +171,8 @@ std::optional<Value> Evaluator::look_up(const Expression& expression) {
         return std::nullopt;
     }
     if (const std::string* text = container->string()) {
-        spend(text->size() * sizeof(Value), expression.line);
+        // Its characters are counted to find one.
+        spend(text->size(), expression.line);
     }
     return find_member(*container, evaluate(expression.operands[1]));
 }

@@ -10,7 +10,8 @@ namespace templating {
 /// Computes expressions. It holds the variables, and an allowance of work that ends a runaway template.
 class Evaluator {
 public:
-    explicit Evaluator(const Object& context) : context_(context) {}
+    /// The allowance grows with the size of the template's text and that of its context.
+    Evaluator(const Object& context, std::size_t template_size);
 
     /// Throws `TemplateError`.
     Value evaluate(const Expression& expression);
@@ -33,8 +34,7 @@ private:
 
     const Object& context_;
     std::vector<Object> scopes_{1};
-    /// Some seconds' worth.
-    std::size_t allowance_ = std::size_t{1} << 30;
+    std::size_t allowance_;
 };
 
 } // namespace templating

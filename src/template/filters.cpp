@@ -38,11 +38,7 @@ Value trim(const List& operands) {
 }
 
 Value length(const List& operands) {
-    const Value& input = operands[0];
-    if (const std::string* text = input.string()) {
-        return Value(Integer{std::ranges::distance(support::characters(*text))});
-    }
-    return Value(Integer{input.list() != nullptr ? input.list()->size() : input.elements().size()});
+    return Value(Integer{operands[0].element_count()});
 }
 
 Value join(const List& operands) {
@@ -85,23 +81,62 @@ Value items(const List& operands) {
     return Value(std::move(pairs));
 }
 
+// About how many bytes each filter reads and builds.
+
+std::size_t nothing(const List& /*operands*/) {
+    return 0;
+}
+
+std::size_t the_input(const List& operands) {
+    return operands[0].size();
+}
+
+/// Only a text has to be walked to be counted.
+std::size_t a_text_input(const List& operands) {
+    return operands[0].string() != nullptr ? operands[0].size() : 0;
+}
+
+std::size_t the_input_and_separators(const List& operands) {
+    const std::size_t separator = operands.size() == 2 ? operands[1].size() : 0;
+    return operands[0].size() + operands[0].element_count() * (separator + sizeof(Value));
+}
+
+/// Every match may grow into the replacement.
+std::size_t the_input_and_replacements(const List& operands) {
+    const auto text_size = [](const Value& value) {
+        return value.string() != nullptr ? value.string()->size() : value.size();
+    };
+    const std::size_t input = text_size(operands[0]);
+    return input + input / std::max<std::size_t>(text_size(operands[1]), 1) * text_size(operands[2]);
+}
+
+/// A key and a pair for each member.
+std::size_t the_pairs(const List& operands) {
+    return operands[0].own_size() * 3;
+}
+
 struct Filter {
     std::string_view name;
     std::size_t fewest_arguments;
     std::size_t most_arguments;
     Value (*apply)(const List& operands);
+    std::size_t (*work)(const List& operands);
 };
 
 constexpr std::array<Filter, 8> filters{{
-    {default_filter, 0, 2, or_default},
-    {"upper", 0, 0, change_case<::towupper_l>},
-    {"lower", 0, 0, change_case<::towlower_l>},
-    {"trim", 0, 0, trim},
-    {"length", 0, 0, length},
-    {"join", 0, 1, join},
-    {"replace", 2, 2, replace},
-    {"items", 0, 0, items},
+    {default_filter, 0, 2, or_default, nothing},
+    {"upper", 0, 0, change_case<::towupper_l>, the_input},
+    {"lower", 0, 0, change_case<::towlower_l>, the_input},
+    {"trim", 0, 0, trim, the_input},
+    {"length", 0, 0, length, a_text_input},
+    {"join", 0, 1, join, the_input_and_separators},
+    {"replace", 2, 2, replace, the_input_and_replacements},
+    {"items", 0, 0, items, the_pairs},
 }};
+
+const Filter& filter_named(std::string_view name) {
+    return *std::ranges::find(filters, name, &Filter::name);
+}
 
 } // namespace
 
@@ -116,8 +151,12 @@ std::optional<std::string> check_filter_call(std::string_view name, std::size_t 
     return std::nullopt;
 }
 
+std::size_t filter_work(std::string_view name, const List& operands) {
+    return filter_named(name).work(operands);
+}
+
 Value apply_filter(std::string_view name, const List& operands) {
-    return std::ranges::find(filters, name, &Filter::name)->apply(operands);
+    return filter_named(name).apply(operands);
 }
 
 } // namespace templating

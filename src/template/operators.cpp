@@ -1,6 +1,7 @@
 #include "template/operators.h"
 
 #include "support/text.h"
+#include "support/utf8.h"
 
 #include <algorithm>
 #include <cmath>
@@ -97,15 +98,41 @@ bool is_in(const Value& part, const Value& whole) {
     return support::find(*whole.string(), *part.string()) != std::string_view::npos;
 }
 
-std::optional<Value> item_at(const List& items, Integer index) {
-    const Integer size = items.size();
+/// Where an index falls among so many elements, if it does.
+std::optional<std::size_t> position_of(Integer index, std::size_t count) {
+    const Integer size = count;
     if (index < -size || index >= size) {
         return std::nullopt;
     }
-    return items[static_cast<std::size_t>(index < 0 ? index + size : index)];
+    return static_cast<std::size_t>(index < 0 ? index + size : index);
+}
+
+std::optional<Value> character_at(const std::string& text, Integer index) {
+    const auto position = position_of(index, std::ranges::distance(support::characters(text)));
+    if (!position) {
+        return std::nullopt;
+    }
+    const auto character = std::ranges::next(support::characters(text), static_cast<std::ptrdiff_t>(*position));
+    return Value(std::string((*character).bytes));
 }
 
 } // namespace
+
+std::size_t operator_work(std::string_view sign, const List& operands) {
+    const Value& left = operands.front();
+    const Value& right = operands.back();
+    if (sign == "in" && right.object() != nullptr) {
+        return left.size();
+    }
+    if (sign == "+" && left.list() != nullptr && right.list() != nullptr) {
+        return left.own_size() + right.own_size();
+    }
+    if (sign == "~" || sign == "+" || sign == "in") {
+        return left.size() + right.size();
+    }
+    // A comparison stops at the end of the smaller value; arithmetic reads two numbers.
+    return std::min(left.size(), right.size());
+}
 
 Value apply_operator(std::string_view sign, const List& operands) {
     const Value left = operands.size() == 2 ? operands.front() : Value(Integer{0});
@@ -133,10 +160,11 @@ std::optional<Value> find_member(const Value& container, const Value& key) {
         return member != nullptr ? std::optional(*member) : std::nullopt;
     }
     if (container.list() != nullptr && key.integer() != nullptr) {
-        return item_at(*container.list(), *key.integer());
+        const auto position = position_of(*key.integer(), container.list()->size());
+        return position ? std::optional((*container.list())[*position]) : std::nullopt;
     }
     if (container.string() != nullptr && key.integer() != nullptr) {
-        return item_at(container.elements(), *key.integer());
+        return character_at(*container.string(), *key.integer());
     }
     return std::nullopt;
 }

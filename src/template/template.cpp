@@ -19,7 +19,8 @@ Value loop_state(std::size_t index, std::size_t count) {
 
 class Renderer {
 public:
-    Renderer(const Context& context, const support::Sink& sink) : evaluator_(context), sink_(sink) {}
+    Renderer(const Context& context, std::size_t template_size, const support::Sink& sink)
+        : evaluator_(context, template_size), sink_(sink) {}
 
     void render(const Block& block) {
         for (const Statement& statement : block) {
@@ -49,7 +50,10 @@ private:
 
     void run(const For& loop) {
         const std::size_t line = loop.sequence.line;
-        const List elements = elements_of(evaluator_.evaluate(loop.sequence), line);
+        const Value sequence = evaluator_.evaluate(loop.sequence);
+        // The loop takes a value for each item of a list, and copies the keys of an object or the characters of a text.
+        evaluator_.spend(sequence.own_size(), line);
+        const List elements = elements_of(sequence, line);
         for (std::size_t index = 0; index < elements.size(); ++index) {
             const List values = loop.names.size() == 1 ? List{elements[index]} : elements_of(elements[index], line);
             if (values.size() != loop.names.size()) {
@@ -88,10 +92,10 @@ private:
 
 } // namespace
 
-Template::Template(std::string_view source) : body_(parse_template(source)) {}
+Template::Template(std::string_view source) : body_(parse_template(source)), source_size_(source.size()) {}
 
 void Template::render(const Context& context, const support::Sink& sink) const {
-    Renderer renderer(context, sink);
+    Renderer renderer(context, source_size_, sink);
     renderer.render(body_);
     renderer.flush();
 }

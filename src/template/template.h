@@ -20,6 +20,7 @@ public:
 
 private:
     Block body_;
+    std::size_t source_size_;
 };
 
 } // namespace templating

@@ -141,6 +141,34 @@ List Value::elements() const {
     return result;
 }
 
+std::size_t Value::element_count() const {
+    if (const List* items = list()) {
+        return items->size();
+    }
+    if (const Object* entries = object()) {
+        return entries->members().size();
+    }
+    if (const std::string* text = string()) {
+        return std::ranges::distance(support::characters(*text));
+    }
+    support::fail("{} has no elements", type_name());
+}
+
+std::size_t Value::own_size() const {
+    if (const List* items = list()) {
+        return items->size() * sizeof(Value);
+    }
+    if (const Object* entries = object()) {
+        std::size_t size = 0;
+        for (const auto& member : entries->members()) {
+            size += member.first.size() + sizeof(Value);
+        }
+        return size;
+    }
+    const std::string* text = string();
+    return text != nullptr ? text->size() : sizeof(Value);
+}
+
 std::string Value::to_string() const {
     return std::visit(
         support::Overloaded{

@@ -52,6 +52,8 @@ public:
 
     /// What a loop runs over: the items of a list, the keys of an object, the characters of a string.
     List elements() const;
+    /// How many there are, without making them.
+    std::size_t element_count() const;
 
     /// As it is printed: null as nothing, a list or an object as JSON.
     std::string to_string() const;
@@ -59,6 +61,9 @@ public:
 
     /// About how many bytes the value would take if nothing in it were shared.
     std::size_t size() const { return size_; }
+    /// About how many bytes it holds beside what it shares with its items and members: the bytes of a string, a value
+    /// for each item, or a key and a value for each member.
+    std::size_t own_size() const;
     std::size_t depth() const { return depth_; }
 
     bool operator==(const Value& other) const;

@@ -84,6 +84,47 @@ TEST(Template, NamesTheLineOfAFault) {
                     });
 }
 
+/// Renders with `members`, an object of 10,000 members from "m0": 0 on, `keys`, their names, and `text`, a MiB.
+std::string render_with_much_data(const std::string& source) {
+    static const Context context = [] {
+        Object members;
+        List keys;
+        for (Integer i = 0; i < 10'000; ++i) {
+            members.set(fmt::format("m{}", i), Value(i));
+            keys.emplace_back(fmt::format("m{}", i));
+        }
+        Context variables;
+        variables.set("members", Value(std::move(members)));
+        variables.set("keys", Value(std::move(keys)));
+        variables.set("text", Value(std::string(std::size_t{1} << 20, 'a')));
+        return variables;
+    }();
+    std::string output;
+    Template(source).render(context, [&](std::string_view piece) { output += piece; });
+    return output;
+}
+
+TEST(Template, WorksInProportionToItsData) {
+    const std::string each = repeat(".", 10'000);
+    const std::string many = "[" + repeat("0, ", 5000) + "0]";
+    const std::string search = "{% if '#' in text %}{% endif %}";
+    const std::string doubling = repeat("{% for i in [1, 2] %}", 40) + search + repeat("{% endfor %}", 40);
+    expect_outcomes(
+        render_with_much_data,
+        {
+            {"{% for k in members %}{% if k in members and members | length == 10000 %}.{% endif %}{% endfor %}", each},
+            {"{% for k, v in members | items %}{% if members[k] == v and [k, members] | length == 2 %}.{% endif %}"
+             "{% endfor %}",
+             each},
+            {"{% for k in keys %}{% if {k: members}[k][keys[-1]] == 9999 %}.{% endif %}{% endfor %}", each},
+            // Each pass reads the MiB, so all of them read more than a template on little data may.
+            {"{% for i in " + many + " %}{% if '#' not in text %}.{% endif %}{% endfor %}", repeat(".", 5001)},
+            {"{% for k in keys %}{% for l in keys %}" + search + "{% endfor %}{% endfor %}",
+             "the template does too much work at line 1"},
+            {doubling, "the template does too much work at line 1"},
+        });
+}
+
 TEST(Template, StopsARunaway) {
     expect_refusals(render, {
                                 {"{{ " + repeat("(", 5000) + " }}", "nested too deeply"},
