@@ -132,7 +132,11 @@ std::size_t peak_growth_of(auto step) {
     EXPECT_EQ(::pipe(pipe_ends), 0);
     const pid_t child = ::fork();
     if (child == 0) {
-        std::ofstream("/proc/self/clear_refs") << "5";
+        // Brings the peak down to what is resident now.
+        std::ofstream reset("/proc/self/clear_refs");
+        if (!(reset << "5" << std::flush)) {
+            ::_exit(2);
+        }
         const std::size_t before = memory_status("VmRSS");
         error_of(step);
         const std::size_t growth = memory_status("VmHWM") - before;
