@@ -9,7 +9,10 @@ import re
 import subprocess
 import sys
 from pathlib import Path
+from typing import NamedTuple
 
+from .image_files import programs
+from .kalvo import kalvo_digest
 from .user import ROOT
 
 FIRMWARE = "/usr/share/OVMF/OVMF_CODE_4M.fd"
@@ -20,8 +23,13 @@ def kernel_can_build():
     return Path("/sys/class/block/nbd0").exists() and "vfat" in Path("/proc/filesystems").read_text().split()
 
 
+class Build(NamedTuple):
+    image: Path
+    ima: dict  # the digest of each path in the IMA lists that the console received
+    kalvo: dict  # the same for its Kalvo lists
+
+
 def build_image(directory, in_guest):
-    """Gives the image, and the digest of each path in the IMA lists that the console received."""
     runner = [ROOT / "scripts/guest", directory] if in_guest else [ROOT / "scripts/as-root"]
     python = ["env", f"PYTHONPATH={ROOT / 'tests'}", "/usr/bin/python3", "-B"]
     subprocess.run([*runner, *python, "-m", "standin.walkthrough", directory], check=True)
@@ -29,8 +37,12 @@ def build_image(directory, in_guest):
         subprocess.run([*runner, "chown", "-R", f"{os.getuid()}:{os.getgid()}", directory], check=True)
 
     uploaded = json.loads((directory / "uploaded.json").read_text())
-    lists = uploaded["version"]["ima_approval_list"], uploaded["deployment"]["ima_data"]["approval_list"]
-    return directory / "home/image.raw", lists[0]["hashes"] | lists[1]["hashes"]
+    version, deployment = uploaded["version"], uploaded["deployment"]
+    return Build(
+        directory / "home/image.raw",
+        version["ima_approval_list"]["hashes"] | deployment["ima_data"]["approval_list"]["hashes"],
+        version["kalvo_approval_list"]["hashes"] | deployment["kalvo_data"]["approval_list"]["hashes"],
+    )
 
 
 def boot(image):
@@ -60,23 +72,42 @@ def measurements(report):
     return {path: digest for digest, path in re.findall(r"^measured: 10 \w+ ima-\w+ \w+:(\w+) (\S+)", report, re.M)}
 
 
+def kalvo_digests(image):
+    """The Kalvo digest of each program on the image's disk, computed here."""
+    return {path: kalvo_digest(content) for path, content in programs(image).items()}
+
+
+def compare(title, source, found, received):
+    """Shows each digest found above the one that the console received. Gives how many of them agree, out of how many."""
+    print(f"\n{title}")
+    paths = [*found, *(path for path in received if path not in found)]
+    for path in paths:
+        ours, theirs = found.get(path, "nothing"), received.get(path, "nothing")
+        print(f"{path}\n    {source:15}{ours}\n    {'the console':15}{theirs}  {'same' if ours == theirs else 'DIFFERENT'}")
+    return sum(found.get(path) == received.get(path) for path in paths), len(paths)
+
+
 def main(directory):
     in_guest = not kernel_can_build()
     if in_guest:
         print("This kernel has no nbd or no vfat, so the commands run in a QEMU guest.", flush=True)
-    image, approved = build_image(directory, in_guest)
+    build = build_image(directory, in_guest)
 
-    print("\nBooting the image under UEFI, with the kernel enforcing IMA appraisal.\n", flush=True)
-    report = boot(image)
-    print(report.partition("measured: ")[0])
+    print("\nBooting the image under UEFI, with the kernel enforcing IMA appraisal of every file.\n", flush=True)
+    report = boot(build.image)
+    print(report.partition("measured: ")[0], end="")
 
-    measured = measurements(report)
-    print(f"{'File':32}{'The kernel measured':24}The console received")
-    for path, digest in measured.items():
-        received = approved.get(path, "nothing")
-        print(f"{path:32}{digest[:20]:24}{received[:20]:24}{'same' if digest == received else 'DIFFERENT'}")
-    print(f"\nThe image is {image}")
-    return 0 if measured and measured.items() <= approved.items() else 1
+    ima = compare("IMA, a SHA-256 of each file:", "the kernel", measurements(report), build.ima)
+    kalvo = compare(
+        "Kalvo, a SHA-256 of the executable segments of each program, read here from the image's disk:",
+        "computed here",
+        kalvo_digests(build.image),
+        build.kalvo,
+    )
+    print(f"\nThe image is {build.image}\n")
+    print("{} of {} files: the kernel's measurement equals the uploaded digest".format(*ima))
+    print("{} of {} programs: the digest of their executable segments equals the uploaded Kalvo digest".format(*kalvo))
+    return 0 if all(agree == total > 0 for agree, total in (ima, kalvo)) else 1
 
 
 if __name__ == "__main__":

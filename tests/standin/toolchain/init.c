@@ -2,6 +2,7 @@
 // measures and appraises them; then it prints the kernel's measurements and turns the machine off.
 
 #include <errno.h>
+#include <fcntl.h>
 #include <glob.h>
 #include <spawn.h>
 #include <stdio.h>
@@ -17,6 +18,69 @@ static void attach(const char* source, const char* target, const char* type, uns
     if (mount(source, target, type, flags, NULL) != 0) {
         printf("init: cannot mount %s: %s\n", target, strerror(errno));
     }
+}
+
+// The kernel's built-in policy appraises only what root owns, and the daemons are not root's. So init, which that
+// policy has appraised, replaces it before it opens anything else: every file of the root and deployment partitions
+// is measured when it is run, mapped to run or read, and appraised whoever owns it. The data partition changes while
+// the server runs, and is left out. The kernel takes one policy, and then removes the file.
+static const char* const policy_path = "/sys/kernel/security/ima/policy";
+static const char* const measured_partitions[] = {"/dev/nvme0n1p2", "/dev/nvme0n1p3"};
+static const char* const rules_of_a_partition[] = {
+    "measure func=BPRM_CHECK fsuuid=%s\n",
+    "measure func=MMAP_CHECK mask=MAY_EXEC fsuuid=%s\n",
+    "measure func=FILE_CHECK mask=MAY_READ fsuuid=%s\n",
+    "appraise fsuuid=%s\n",
+};
+
+// The UUID of the ext4 file system on a device, in the kernel's form, from its superblock.
+static int read_uuid(const char* device, char uuid[37]) {
+    unsigned char super[1024];
+    const int file = open(device, O_RDONLY | O_CLOEXEC);
+    if (file < 0 || pread(file, super, sizeof super, 1024) != (ssize_t)sizeof super) {
+        printf("init: cannot read %s: %s\n", device, strerror(errno));
+        return -1;
+    }
+    close(file);
+    if (super[0x38] != 0x53 || super[0x39] != 0xef) {
+        printf("init: cannot read %s: not ext4\n", device);
+        return -1;
+    }
+    const unsigned char* u = super + 0x68;
+    snprintf(uuid, 37, "%02x%02x%02x%02x-%02x%02x-%02x%02x-%02x%02x-%02x%02x%02x%02x%02x%02x", u[0], u[1], u[2], u[3],
+             u[4], u[5], u[6], u[7], u[8], u[9], u[10], u[11], u[12], u[13], u[14], u[15]);
+    return 0;
+}
+
+// One rule a write: the kernel reads no more, and drops the whole policy if it refuses a rule.
+static int add_rules(int policy, const char* device) {
+    char uuid[37];
+    if (read_uuid(device, uuid) != 0) {
+        return -1;
+    }
+    for (size_t i = 0; i < sizeof rules_of_a_partition / sizeof *rules_of_a_partition; ++i) {
+        char rule[128];
+        const int length = snprintf(rule, sizeof rule, rules_of_a_partition[i], uuid);
+        if (write(policy, rule, length) != length) {
+            printf("init: cannot load the policy: %s: %s", strerror(errno), rule);
+            return -1;
+        }
+    }
+    return 0;
+}
+
+static int load_policy(void) {
+    const int policy = open(policy_path, O_WRONLY | O_CLOEXEC);
+    if (policy < 0) {
+        printf("init: cannot load the policy: %s\n", strerror(errno));
+        return -1;
+    }
+    int status = 0;
+    for (size_t i = 0; status == 0 && i < sizeof measured_partitions / sizeof *measured_partitions; ++i) {
+        status = add_rules(policy, measured_partitions[i]);
+    }
+    close(policy);
+    return status;
 }
 
 static void run(char* path) {
@@ -71,11 +135,12 @@ int main(void) {
     attach("sysfs", "/sys", "sysfs", 0);
     attach("securityfs", "/sys/kernel/security", "securityfs", 0);
     attach("devtmpfs", "/dev", "devtmpfs", 0);
-    attach("/dev/nvme0n1p3", "/usr", "ext4", MS_RDONLY);
-    attach("/dev/nvme0n1p4", "/var", "ext4", MS_RDONLY);
-
-    for_each("{/sbin,/usr/bin}/*", run);
-    for_each("{/etc,/usr/etc}/{*,*/*}", open_file);
+    if (load_policy() == 0) {
+        attach("/dev/nvme0n1p3", "/usr", "ext4", MS_RDONLY);
+        attach("/dev/nvme0n1p4", "/var", "ext4", MS_RDONLY);
+        for_each("{/sbin,/usr/bin}/*", run);
+        for_each("{/etc,/usr/etc}/{*,*/*}", open_file);
+    }
     print_measurements();
 
     puts("init: done");
