@@ -8,6 +8,7 @@ SECTOR = 512
 # The partitions whose files are measured, by number, and where the image's init mounts them.
 MEASURED = {2: "/", 3: "/usr"}
 S_IFMT, S_IFDIR, S_IFREG = 0o170000, 0o040000, 0o100000
+DEBUGFS = "/sbin/debugfs"  # where e2fsprogs puts it, which is not on an ordinary user's PATH
 
 
 def partition_offsets(image):
@@ -22,9 +23,8 @@ def partition_offsets(image):
         found = {}
         for number in range(1, entries + 1):
             entry = disk.read(entry_size)
-            first_sector = struct.unpack_from("<Q", entry, 32)[0]
-            if entry[:16] != bytes(16):
-                found[number] = first_sector * SECTOR
+            if entry[:16] != bytes(16):  # the type of an unused entry is zero
+                found[number] = struct.unpack_from("<Q", entry, 32)[0] * SECTOR
         return found
 
 
@@ -34,7 +34,7 @@ class FileSystem:
 
     def request(self, line):
         """The output of one debugfs request. debugfs tells of a failure on standard error only."""
-        result = subprocess.run(["debugfs", "-R", line, self.device], capture_output=True, check=True)
+        result = subprocess.run([DEBUGFS, "-R", line, self.device], capture_output=True, check=True)
         problems = result.stderr.decode(errors="replace").splitlines()[1:]  # after its version
         if problems:
             raise RuntimeError(f"debugfs {line}: {' '.join(problems)}")
