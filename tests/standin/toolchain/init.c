@@ -37,13 +37,16 @@ static const char* const rules_of_a_partition[] = {
 static int read_uuid(const char* device, char uuid[37]) {
     unsigned char super[1024];
     const int file = open(device, O_RDONLY | O_CLOEXEC);
-    if (file < 0 || pread(file, super, sizeof super, 1024) != (ssize_t)sizeof super) {
-        printf("init: cannot read %s: %s\n", device, strerror(errno));
-        return -1;
+    const ssize_t got = file < 0 ? -1 : pread(file, super, sizeof super, 1024);
+    const char* problem = got < 0 ? strerror(errno) : NULL;
+    if (file >= 0) {
+        close(file);
     }
-    close(file);
-    if (super[0x38] != 0x53 || super[0x39] != 0xef) {
-        printf("init: cannot read %s: not ext4\n", device);
+    if (problem == NULL && (got != (ssize_t)sizeof super || super[0x38] != 0x53 || super[0x39] != 0xef)) {
+        problem = "not ext4";
+    }
+    if (problem != NULL) {
+        printf("init: cannot read %s: %s\n", device, problem);
         return -1;
     }
     const unsigned char* u = super + 0x68;
