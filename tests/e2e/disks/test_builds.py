@@ -2,7 +2,6 @@
 
 import base64
 import filecmp
-import hashlib
 import os
 import re
 import shutil
@@ -30,21 +29,13 @@ from rig import (
     stub,
     tool,
 )
+from standin.kalvo import kalvo_digest
 from standin.messages import Answer, redirect
 from standin.services import CONSOLE, DOWNLOAD
 from standin.terminal import Shell
 from standin.user import STANDIN
 
-PROGRAM = "/usr/bin/true"
-
-
-def kalvo_digest(path):
-    """The executable pages, where readelf says that they are."""
-    content = Path(path).read_bytes()
-    segments = re.findall(r"LOAD +(\w+) \w+ \w+ (\w+) \w+ ..E", tool("readelf", "--segments", "--wide", path))
-    assert segments
-    pages = ((int(offset, 16) // 4096, -(-(int(offset, 16) + int(size, 16)) // 4096)) for offset, size in segments)
-    return hashlib.sha256(b"".join(content[first * 4096 : end * 4096] for first, end in pages)).hexdigest()
+PROGRAM = Path("/usr/bin/true")
 
 
 def partition_table(image):
@@ -120,13 +111,15 @@ def test_an_image_with_all_partitions(builder, services):
             assert version["ima_approval_list"]["hashes"] == appraised_digests(root)
             programs = ["opt/tool", "sbin/auditctl", "sbin/auditd", "sbin/init", "sbin/trovand"]
             kalvo = version["kalvo_approval_list"]
-            assert kalvo["hashes"] == {f"/{path}": kalvo_digest(root / path) for path in programs}
+            assert kalvo["hashes"] == {f"/{path}": kalvo_digest((root / path).read_bytes()) for path in programs}
             assert base64.b64decode(kalvo["vdso"]["bytes"]) == (toolchain / "vdso.so").read_bytes()
 
         with sound_ext4(f"{loop}p3", "deployfs") as usr:
             hashes = deployment["ima_data"]["approval_list"]["hashes"]
             assert hashes == appraised_digests(usr, "/usr") | {"boot_aggregate": "0" * 64}
-            assert deployment["kalvo_data"]["approval_list"]["hashes"] == {"/usr/bin/tool": kalvo_digest(PROGRAM)}
+            assert deployment["kalvo_data"]["approval_list"]["hashes"] == {
+                "/usr/bin/tool": kalvo_digest(PROGRAM.read_bytes())
+            }
 
         with sound_ext4(f"{loop}p4", "varfs") as var:
             assert os.listxattr(var / "not-elf") == []
