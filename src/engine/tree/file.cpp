@@ -43,10 +43,12 @@ void File::copy(const RootedTree& root, const Processors& processors, const temp
 
 void File::copy_file(const SourceFile& from, const std::string& path_in_image, const RootedTree& root,
                      const Processors& processors, const templating::Context& context) const {
-    Target target{{}, root.host_path(path_in_image)};
-    logger.debug("copying file {} to {}", from, target.path);
-    target.descriptor =
+    const std::string host_path = root.host_path(path_in_image);
+    logger.debug("copying file {} to {}", from, host_path);
+    WrittenFile written =
         is_template ? write_rendered(from, root, path_in_image, context) : write_plain(from, root, path_in_image);
+    const Target target{root.open_file(path_in_image), host_path, written.digest};
+    written.file.close(); // the last writable descriptor, before any attribute is set
 
     // A change of owner clears the set-ID bits and the capabilities, so it comes first.
     logger.debug("Changing ownership");
@@ -65,7 +67,6 @@ void File::copy_file(const SourceFile& from, const std::string& path_in_image, c
         logger.debug("Processing the file");
         processor->process_file(*this, path_in_image, target);
     }
-    target.descriptor.close();
     logger.debug("File copied successfully");
 }
 

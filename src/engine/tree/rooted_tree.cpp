@@ -110,6 +110,11 @@ Descriptor RootedTree::replace_file(const std::string& path, mode_t mode) const 
     return create_file(path, mode);
 }
 
+Descriptor RootedTree::open_file(const std::string& path) const {
+    const auto [directory, name] = locate_file(path);
+    return support::open_beneath(directory, name, O_RDONLY | O_NONBLOCK);
+}
+
 Descriptor RootedTree::replace_file_when_filled(const std::string& path,
                                                 const std::function<void(const Descriptor&)>& fill) const {
     auto [directory, name] = locate_file(path);

@@ -37,6 +37,9 @@ public:
     /// Like `create_file`, in place of a file or link of that name.
     support::Descriptor replace_file(const std::string& path, mode_t mode = 0600) const;
 
+    /// Opens a file for reading only.
+    support::Descriptor open_file(const std::string& path) const;
+
     /// Like `replace_file`, but what has the name stays untouched unless `fill` succeeds.
     support::Descriptor replace_file_when_filled(const std::string& path,
                                                  const std::function<void(const support::Descriptor&)>& fill) const;

@@ -1,0 +1,175 @@
+#include "engine/tree/content_writer.h"
+
+#include "support/error.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace mirkelvm {
+namespace {
+
+constexpr std::size_t buffer_size = std::size_t{1} << 20;
+
+/// Enough for each stage to go on while the other waits for a moment.
+constexpr std::size_t buffer_count = 6;
+
+/// A large file is handed to the disk in steps while it is written, and not all at once when the partition is
+/// flushed. Then ext4 never holds so much space promised and not yet allocated that a write has to wait for the disk.
+constexpr std::uint64_t writeback_step = std::uint64_t{8} << 20;
+
+} // namespace
+
+ContentWriter::ContentWriter(const support::Descriptor& file)
+    : file_(file), writing_{[this](const Buffer& buffer) { write_out(buffer); }}, hashing_{
+                                                                                      [this](const Buffer& buffer) {
+                                                                                          sha_.update(buffer.content());
+                                                                                      }} {}
+
+ContentWriter::~ContentWriter() {
+    stop(false);
+}
+
+void ContentWriter::write(std::string_view piece) {
+    while (!piece.empty()) {
+        Buffer& buffer = current();
+        const std::size_t count = std::min(piece.size(), buffer_size - buffer.size);
+        std::memcpy(buffer.bytes.get() + buffer.size, piece.data(), count);
+        buffer.size += count;
+        piece.remove_prefix(count);
+        if (buffer.size == buffer_size) {
+            submit();
+        }
+    }
+}
+
+void ContentWriter::copy_from(const support::Descriptor& source) {
+    while (true) {
+        Buffer& buffer = current();
+        char* const free_space = buffer.bytes.get() + buffer.size;
+        const std::size_t count =
+            support::check(TEMP_FAILURE_RETRY(::read(source.get(), free_space, buffer_size - buffer.size)));
+        if (count == 0) {
+            return;
+        }
+        buffer.size += count;
+        if (buffer.size == buffer_size) {
+            submit();
+        }
+    }
+}
+
+mirkel_core::Sha256Digest ContentWriter::finish() {
+    if (current_ && current_->size > 0) {
+        submit();
+    }
+    if (writing_.thread.joinable()) {
+        stop(true);
+        if (failure_) {
+            std::rethrow_exception(failure_);
+        }
+    } else if (!in_flight_.empty()) {
+        writing_.work(in_flight_.front());
+        hashing_.work(in_flight_.front());
+    }
+    if (handed_to_writeback_ > 0) {
+        hand_to_writeback();
+    }
+    return sha_.finish();
+}
+
+ContentWriter::Buffer& ContentWriter::current() {
+    if (current_) {
+        return *current_;
+    }
+    std::unique_lock lock(mutex_);
+    if (free_.empty() && buffers_made_ < buffer_count) {
+        ++buffers_made_;
+        return current_.emplace(Buffer{std::make_unique_for_overwrite<char[]>(buffer_size)});
+    }
+    // Every buffer is made, so more than one has been submitted, and the stages run.
+    released_one_.wait(lock, [&] { return !free_.empty() || failure_; });
+    if (failure_) {
+        std::rethrow_exception(failure_);
+    }
+    current_.emplace(std::move(free_.back()));
+    free_.pop_back();
+    current_->size = 0;
+    return *current_;
+}
+
+void ContentWriter::submit() {
+    {
+        const std::lock_guard lock(mutex_);
+        in_flight_.push_back(std::move(*current_));
+        ++submitted_;
+    }
+    current_.reset();
+    to_do_.notify_all();
+    if (submitted_ == 2) {
+        writing_.thread = std::thread([this] { run(writing_); });
+        hashing_.thread = std::thread([this] { run(hashing_); });
+    }
+}
+
+// Each stage reads the buffer that it is given and nothing changes it meanwhile, so both see the same bytes.
+void ContentWriter::run(Stage& stage) {
+    std::unique_lock lock(mutex_);
+    while (true) {
+        to_do_.wait(lock, [&] { return stage.done < submitted_ || finished_ || abandoned_ || failure_; });
+        if (abandoned_ || failure_ || stage.done == submitted_) {
+            return;
+        }
+        const Buffer& buffer = in_flight_[stage.done - released_];
+        lock.unlock();
+        try {
+            stage.work(buffer);
+        } catch (...) {
+            lock.lock();
+            failure_ = std::current_exception();
+            to_do_.notify_all();
+            released_one_.notify_one();
+            return;
+        }
+        lock.lock();
+        ++stage.done;
+        if (released_ < std::min(writing_.done, hashing_.done)) {
+            free_.push_back(std::move(in_flight_.front()));
+            in_flight_.pop_front();
+            ++released_;
+            released_one_.notify_one();
+        }
+    }
+}
+
+void ContentWriter::stop(bool drain) {
+    {
+        const std::lock_guard lock(mutex_);
+        (drain ? finished_ : abandoned_) = true;
+    }
+    to_do_.notify_all();
+    for (Stage* stage : {&writing_, &hashing_}) {
+        if (stage->thread.joinable()) {
+            stage->thread.join();
+        }
+    }
+}
+
+void ContentWriter::write_out(const Buffer& buffer) {
+    file_.write_all(buffer.content());
+    written_ += buffer.size;
+    if (written_ - handed_to_writeback_ >= writeback_step) {
+        hand_to_writeback();
+    }
+}
+
+// Only a hint: a failure to write shows when the partition is flushed.
+void ContentWriter::hand_to_writeback() {
+    ::sync_file_range(file_.get(), static_cast<off_t>(handed_to_writeback_),
+                      static_cast<off_t>(written_ - handed_to_writeback_), SYNC_FILE_RANGE_WRITE);
+    handed_to_writeback_ = written_;
+}
+
+} // namespace mirkelvm

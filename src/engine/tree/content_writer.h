@@ -1,0 +1,87 @@
+#pragma once
+
+#include "engine/manifest/hasher.h"
+
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+namespace mirkelvm {
+
+/// Writes the content of a new file, and takes the SHA-256 of exactly the bytes that the file system accepted, so
+/// that the file need not be read back. The digest is that of what lies in the file once its partition has been
+/// flushed without an error.
+///
+/// Content of one buffer is written and hashed where it comes from. Beyond that, a thread writes and another hashes
+/// each buffer while the next ones are filled: a few buffers are all the memory it takes, whatever the size.
+class ContentWriter {
+public:
+    /// Borrows `file`, whose offset must be at its start.
+    explicit ContentWriter(const support::Descriptor& file);
+    ContentWriter(const ContentWriter&) = delete;
+    ContentWriter& operator=(const ContentWriter&) = delete;
+    ~ContentWriter();
+
+    void write(std::string_view piece);
+
+    /// Writes what is left of `source`, read straight into the buffers.
+    void copy_from(const support::Descriptor& source);
+
+    /// The digest of all that was written. Nothing may be written after.
+    mirkel_core::Sha256Digest finish();
+
+private:
+    struct Buffer {
+        std::unique_ptr<char[]> bytes;
+        std::size_t size = 0;
+
+        std::string_view content() const { return {bytes.get(), size}; }
+    };
+
+    /// One of the two things done to each buffer, in the order of the buffers.
+    struct Stage {
+        std::function<void(const Buffer&)> work;
+        /// How many buffers it has done.
+        std::size_t done = 0;
+        std::thread thread{};
+    };
+
+    Buffer& current();
+    void submit();
+    void run(Stage& stage);
+    void stop(bool drain);
+    void write_out(const Buffer& buffer);
+    void hand_to_writeback();
+
+    const support::Descriptor& file_;
+    std::uint64_t written_ = 0;
+    std::uint64_t handed_to_writeback_ = 0;
+    Sha256 sha_;
+
+    std::optional<Buffer> current_;
+    std::size_t buffers_made_ = 0;
+    std::mutex mutex_;
+    /// For the stages: a buffer was submitted, or the end has come.
+    std::condition_variable to_do_;
+    /// For the filling: a buffer was released, or a stage failed.
+    std::condition_variable released_one_;
+    /// Submitted and not yet through both stages, in order; the first is buffer number `released_`.
+    std::deque<Buffer> in_flight_;
+    std::size_t submitted_ = 0;
+    std::size_t released_ = 0;
+    std::vector<Buffer> free_;
+    bool finished_ = false;
+    bool abandoned_ = false;
+    std::exception_ptr failure_;
+    Stage writing_;
+    Stage hashing_;
+};
+
+} // namespace mirkelvm
