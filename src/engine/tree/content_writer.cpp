@@ -3,6 +3,8 @@
 #include "support/error.h"
 
 #include <fcntl.h>
+#include <linux/magic.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,22 +13,20 @@
 namespace mirkelvm {
 namespace {
 
-constexpr std::size_t buffer_size = std::size_t{1} << 20;
-
 /// Enough for each stage to go on while the other waits for a moment.
 constexpr std::size_t buffer_count = 6;
 
-/// A large file is handed to the disk in steps while it is written, and not all at once when the partition is
-/// flushed. Then ext4 never holds so much space promised and not yet allocated that a write has to wait for the disk.
+/// What a direct write needs of the place of its buffer in memory, of its size and of its offset, on any disk.
+constexpr std::size_t direct_alignment = 4096;
+
+/// A large file written through the page cache is handed to the disk in steps while it is written, and not all at
+/// once when the partition is flushed.
 constexpr std::uint64_t writeback_step = std::uint64_t{8} << 20;
 
 } // namespace
 
 ContentWriter::ContentWriter(const support::Descriptor& file)
-    : file_(file), writing_{[this](const Buffer& buffer) { write_out(buffer); }}, hashing_{
-                                                                                      [this](const Buffer& buffer) {
-                                                                                          sha_.update(buffer.content());
-                                                                                      }} {}
+    : file_(file), writing_{&ContentWriter::write_out}, hashing_{&ContentWriter::hash} {}
 
 ContentWriter::~ContentWriter() {
     stop(false);
@@ -71,8 +71,8 @@ mirkel_core::Sha256Digest ContentWriter::finish() {
             std::rethrow_exception(failure_);
         }
     } else if (!in_flight_.empty()) {
-        writing_.work(in_flight_.front());
-        hashing_.work(in_flight_.front());
+        write_out(in_flight_.front());
+        hash(in_flight_.front());
     }
     if (handed_to_writeback_ > 0) {
         hand_to_writeback();
@@ -87,7 +87,12 @@ ContentWriter::Buffer& ContentWriter::current() {
     std::unique_lock lock(mutex_);
     if (free_.empty() && buffers_made_ < buffer_count) {
         ++buffers_made_;
-        return current_.emplace(Buffer{std::make_unique_for_overwrite<char[]>(buffer_size)});
+        Buffer& made = current_.emplace(
+            Buffer{decltype(Buffer::bytes)(static_cast<char*>(std::aligned_alloc(direct_alignment, buffer_size)))});
+        if (!made.bytes) {
+            throw std::bad_alloc();
+        }
+        return made;
     }
     // Every buffer is made, so more than one has been submitted, and the stages run.
     released_one_.wait(lock, [&] { return !free_.empty() || failure_; });
@@ -109,6 +114,7 @@ void ContentWriter::submit() {
     current_.reset();
     to_do_.notify_all();
     if (submitted_ == 2) {
+        start_writing_directly();
         writing_.thread = std::thread([this] { run(writing_); });
         hashing_.thread = std::thread([this] { run(hashing_); });
     }
@@ -125,7 +131,7 @@ void ContentWriter::run(Stage& stage) {
         const Buffer& buffer = in_flight_[stage.done - released_];
         lock.unlock();
         try {
-            stage.work(buffer);
+            (this->*stage.work)(buffer);
         } catch (...) {
             lock.lock();
             failure_ = std::current_exception();
@@ -158,11 +164,34 @@ void ContentWriter::stop(bool drain) {
 }
 
 void ContentWriter::write_out(const Buffer& buffer) {
+    if (direct_ && buffer.size % direct_alignment != 0) {
+        stop_writing_directly();
+    }
     file_.write_all(buffer.content());
     written_ += buffer.size;
     if (written_ - handed_to_writeback_ >= writeback_step) {
         hand_to_writeback();
     }
+}
+
+void ContentWriter::hash(const Buffer& buffer) {
+    sha_.update(buffer.content());
+}
+
+// The page cache would take a fresh page for every 4 KiB of a large file, copy the bytes into it, and hand it to
+// writeback later. A direct write takes the buffer to the disk as it is, while the hashing goes on. ext4 takes direct
+// writes whole; other file systems are written through the cache.
+void ContentWriter::start_writing_directly() {
+    struct statfs file_system {};
+    const int flags = ::fcntl(file_.get(), F_GETFL);
+    direct_ = ::fstatfs(file_.get(), &file_system) == 0 && file_system.f_type == EXT4_SUPER_MAGIC && flags >= 0 &&
+              ::fcntl(file_.get(), F_SETFL, flags | O_DIRECT) == 0;
+}
+
+/// For the last buffer, which is not whole.
+void ContentWriter::stop_writing_directly() {
+    support::check(::fcntl(file_.get(), F_SETFL, support::check(::fcntl(file_.get(), F_GETFL)) & ~O_DIRECT));
+    direct_ = false;
 }
 
 // Only a hint: a failure to write shows when the partition is flushed.

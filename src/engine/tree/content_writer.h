@@ -1,12 +1,13 @@
 #pragma once
 
 #include "engine/manifest/hasher.h"
+#include "support/owned.h"
 
 #include <condition_variable>
 #include <cstddef>
+#include <cstdlib>
 #include <deque>
 #include <exception>
-#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -20,9 +21,13 @@ namespace mirkelvm {
 /// flushed without an error.
 ///
 /// Content of one buffer is written and hashed where it comes from. Beyond that, a thread writes and another hashes
-/// each buffer while the next ones are filled: a few buffers are all the memory it takes, whatever the size.
+/// each buffer while the next ones are filled: a few buffers are all the memory it takes, whatever the size. Such a
+/// file is written directly to the disk where the file system allows it, past the page cache.
 class ContentWriter {
 public:
+    /// Content up to this size is written and hashed where it comes from.
+    static constexpr std::size_t buffer_size = std::size_t{1} << 20;
+
     /// Borrows `file`, whose offset must be at its start.
     explicit ContentWriter(const support::Descriptor& file);
     ContentWriter(const ContentWriter&) = delete;
@@ -39,7 +44,7 @@ public:
 
 private:
     struct Buffer {
-        std::unique_ptr<char[]> bytes;
+        support::Owned<char, std::free> bytes;
         std::size_t size = 0;
 
         std::string_view content() const { return {bytes.get(), size}; }
@@ -47,7 +52,7 @@ private:
 
     /// One of the two things done to each buffer, in the order of the buffers.
     struct Stage {
-        std::function<void(const Buffer&)> work;
+        void (ContentWriter::*work)(const Buffer&);
         /// How many buffers it has done.
         std::size_t done = 0;
         std::thread thread{};
@@ -58,11 +63,15 @@ private:
     void run(Stage& stage);
     void stop(bool drain);
     void write_out(const Buffer& buffer);
+    void hash(const Buffer& buffer);
+    void start_writing_directly();
+    void stop_writing_directly();
     void hand_to_writeback();
 
     const support::Descriptor& file_;
     std::uint64_t written_ = 0;
     std::uint64_t handed_to_writeback_ = 0;
+    bool direct_ = false;
     Sha256 sha_;
 
     std::optional<Buffer> current_;
