@@ -19,8 +19,7 @@ constexpr std::size_t buffer_count = 6;
 /// What a direct write needs of the place of its buffer in memory, of its size and of its offset, on any disk.
 constexpr std::size_t direct_alignment = 4096;
 
-/// A large file written through the page cache is handed to the disk in steps while it is written, and not all at
-/// once when the partition is flushed.
+/// A large file written through the page cache is handed to writeback in steps while it is written.
 constexpr std::uint64_t writeback_step = std::uint64_t{8} << 20;
 
 } // namespace
@@ -28,8 +27,20 @@ constexpr std::uint64_t writeback_step = std::uint64_t{8} << 20;
 ContentWriter::ContentWriter(const support::Descriptor& file)
     : file_(file), writing_{&ContentWriter::write_out}, hashing_{&ContentWriter::hash} {}
 
+thread_local ContentWriter::Bytes ContentWriter::spare_;
+
 ContentWriter::~ContentWriter() {
     stop(false);
+    if (spare_) {
+        return;
+    }
+    if (current_) {
+        spare_ = std::move(current_->bytes);
+    } else if (!free_.empty()) {
+        spare_ = std::move(free_.back().bytes);
+    } else if (!in_flight_.empty()) {
+        spare_ = std::move(in_flight_.front().bytes);
+    }
 }
 
 void ContentWriter::write(std::string_view piece) {
@@ -74,7 +85,7 @@ mirkel_core::Sha256Digest ContentWriter::finish() {
         write_out(in_flight_.front());
         hash(in_flight_.front());
     }
-    if (handed_to_writeback_ > 0) {
+    if (written_ > handed_to_writeback_) {
         hand_to_writeback();
     }
     return sha_.finish();
@@ -87,12 +98,12 @@ ContentWriter::Buffer& ContentWriter::current() {
     std::unique_lock lock(mutex_);
     if (free_.empty() && buffers_made_ < buffer_count) {
         ++buffers_made_;
-        Buffer& made = current_.emplace(
-            Buffer{decltype(Buffer::bytes)(static_cast<char*>(std::aligned_alloc(direct_alignment, buffer_size)))});
-        if (!made.bytes) {
+        Bytes bytes =
+            spare_ ? std::move(spare_) : Bytes(static_cast<char*>(std::aligned_alloc(direct_alignment, buffer_size)));
+        if (!bytes) {
             throw std::bad_alloc();
         }
-        return made;
+        return current_.emplace(Buffer{std::move(bytes)});
     }
     // Every buffer is made, so more than one has been submitted, and the stages run.
     released_one_.wait(lock, [&] { return !free_.empty() || failure_; });
@@ -194,7 +205,8 @@ void ContentWriter::stop_writing_directly() {
     direct_ = false;
 }
 
-// Only a hint: a failure to write shows when the partition is flushed.
+// Starts to write out what the page cache holds of the file, so that the partition's flush finds little left to wait
+// for. Only a hint: a failure to write shows when the partition is flushed.
 void ContentWriter::hand_to_writeback() {
     ::sync_file_range(file_.get(), static_cast<off_t>(handed_to_writeback_),
                       static_cast<off_t>(written_ - handed_to_writeback_), SYNC_FILE_RANGE_WRITE);

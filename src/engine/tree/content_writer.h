@@ -43,8 +43,10 @@ public:
     mirkel_core::Sha256Digest finish();
 
 private:
+    using Bytes = support::Owned<char, std::free>;
+
     struct Buffer {
-        support::Owned<char, std::free> bytes;
+        Bytes bytes;
         std::size_t size = 0;
 
         std::string_view content() const { return {bytes.get(), size}; }
@@ -67,6 +69,10 @@ private:
     void start_writing_directly();
     void stop_writing_directly();
     void hand_to_writeback();
+
+    /// One buffer that this thread's last writer left: most files need no other, and making one maps memory, which
+    /// all the threads of the process wait for.
+    static thread_local Bytes spare_;
 
     const support::Descriptor& file_;
     std::uint64_t written_ = 0;
