@@ -6,6 +6,7 @@
 #include "support/in_order.h"
 #include "support/log.h"
 #include "support/path.h"
+#include "support/text.h"
 
 #include <sys/stat.h>
 
@@ -49,15 +50,15 @@ void File::copy(const RootedTree& root, const Processors& processors, const temp
     for (const std::string& name : support::list_directory(*directory)) {
         const std::string path = support::join_path(*directory, name);
         struct stat status {};
-        const bool found = ::stat(path.c_str(), &status) == 0;
+        const bool found = ::stat(support::c_string(path), &status) == 0;
         if (!found || !S_ISDIR(status.st_mode)) {
             const bool large = !found || std::cmp_greater(status.st_size, ContentWriter::buffer_size);
             entries.push_back({{path}, support::join_path(destination, name), large});
         }
     }
 
-    // The files of one directory have names of their own, so small ones are written side by side. A large one keeps
-    // threads of its own busy.
+    // The files of one directory have names of their own, so small ones are written side by side. A large one, which
+    // has threads of its own, and a template, whose context every rendering shares, are installed here in their turn.
     std::vector<std::optional<Target>> installed(entries.size());
     support::in_order(
         entries.size(), [&](std::size_t index) { return is_template || entries[index].large; },
