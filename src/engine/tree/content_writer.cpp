@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace mirkelvm {
 namespace {
@@ -34,8 +35,8 @@ ContentWriter::~ContentWriter() {
     if (spare_) {
         return;
     }
-    if (current_) {
-        spare_ = std::move(current_->bytes);
+    if (current_.bytes) {
+        spare_ = std::move(current_.bytes);
     } else if (!free_.empty()) {
         spare_ = std::move(free_.back().bytes);
     } else if (!in_flight_.empty()) {
@@ -60,8 +61,11 @@ void ContentWriter::copy_from(const support::Descriptor& source) {
     while (true) {
         Buffer& buffer = current();
         char* const free_space = buffer.bytes.get() + buffer.size;
+        // No lock is held here, but the analyzer loses track of the one that a wait for a buffer took and gave back.
+        // NOLINTBEGIN(clang-analyzer-unix.BlockInCriticalSection)
         const std::size_t count =
             support::check(TEMP_FAILURE_RETRY(::read(source.get(), free_space, buffer_size - buffer.size)));
+        // NOLINTEND(clang-analyzer-unix.BlockInCriticalSection)
         if (count == 0) {
             return;
         }
@@ -73,7 +77,7 @@ void ContentWriter::copy_from(const support::Descriptor& source) {
 }
 
 mirkel_core::Sha256Digest ContentWriter::finish() {
-    if (current_ && current_->size > 0) {
+    if (current_.size > 0) {
         submit();
     }
     if (writing_.thread.joinable()) {
@@ -92,37 +96,50 @@ mirkel_core::Sha256Digest ContentWriter::finish() {
 }
 
 ContentWriter::Buffer& ContentWriter::current() {
-    if (current_) {
-        return *current_;
+    if (!current_.bytes) {
+        current_ = take_buffer();
     }
+    return current_;
+}
+
+ContentWriter::Buffer ContentWriter::take_buffer() {
+    if (buffers_made_ == buffer_count) {
+        return reuse_buffer();
+    }
+    if (const std::lock_guard lock(mutex_); !free_.empty()) {
+        Buffer buffer = std::move(free_.back());
+        free_.pop_back();
+        buffer.size = 0;
+        return buffer;
+    }
+    ++buffers_made_;
+    Bytes bytes =
+        spare_ ? std::move(spare_) : Bytes(static_cast<char*>(std::aligned_alloc(direct_alignment, buffer_size)));
+    if (!bytes) {
+        throw std::bad_alloc();
+    }
+    return {std::move(bytes)};
+}
+
+// Every buffer is made, so more than one has been submitted, and the stages run.
+ContentWriter::Buffer ContentWriter::reuse_buffer() {
     std::unique_lock lock(mutex_);
-    if (free_.empty() && buffers_made_ < buffer_count) {
-        ++buffers_made_;
-        Bytes bytes =
-            spare_ ? std::move(spare_) : Bytes(static_cast<char*>(std::aligned_alloc(direct_alignment, buffer_size)));
-        if (!bytes) {
-            throw std::bad_alloc();
-        }
-        return current_.emplace(Buffer{std::move(bytes)});
-    }
-    // Every buffer is made, so more than one has been submitted, and the stages run.
     released_one_.wait(lock, [&] { return !free_.empty() || failure_; });
     if (failure_) {
         std::rethrow_exception(failure_);
     }
-    current_.emplace(std::move(free_.back()));
+    Buffer buffer = std::move(free_.back());
     free_.pop_back();
-    current_->size = 0;
-    return *current_;
+    buffer.size = 0;
+    return buffer;
 }
 
 void ContentWriter::submit() {
     {
         const std::lock_guard lock(mutex_);
-        in_flight_.push_back(std::move(*current_));
+        in_flight_.push_back(std::exchange(current_, {}));
         ++submitted_;
     }
-    current_.reset();
     to_do_.notify_all();
     if (submitted_ == 2) {
         start_writing_directly();

@@ -10,7 +10,6 @@
 #include <exception>
 #include <memory>
 #include <mutex>
-#include <optional>
 #include <thread>
 #include <vector>
 
@@ -61,6 +60,8 @@ private:
     };
 
     Buffer& current();
+    Buffer take_buffer();
+    Buffer reuse_buffer();
     void submit();
     void run(Stage& stage);
     void stop(bool drain);
@@ -80,7 +81,8 @@ private:
     bool direct_ = false;
     Sha256 sha_;
 
-    std::optional<Buffer> current_;
+    /// Being filled, if it has bytes.
+    Buffer current_;
     std::size_t buffers_made_ = 0;
     std::mutex mutex_;
     /// For the stages: a buffer was submitted, or the end has come.
