@@ -40,10 +40,14 @@ def medians(user, rounds, *commands):
     return [statistics.median(seconds) for seconds in times]
 
 
-def report(work, time_taken, peer, time_of_peer):
-    print(
-        f"| {work} | {time_taken:.3f} s | {peer}: {time_of_peer:.3f} s | {time_taken / time_of_peer:.2f} |", flush=True
-    )
+def verdict(limit, met):
+    return f"{limit}: {'met' if met else 'MISSED'}"
+
+
+def report(work, time_taken, peer, time_of_peer, bound):
+    ratio = time_taken / time_of_peer
+    limit = verdict(f"at most {bound}", ratio <= bound)
+    print(f"| {work} | {time_taken:.3f} s | {peer}: {time_of_peer:.3f} s | {ratio:.2f} | {limit} |", flush=True)
 
 
 @contextmanager
@@ -95,15 +99,16 @@ def compare_builds(user, device):
 
     with source_files(user, 1, 1 << 30) as files:
         building, scripted, hashing = medians(user, 7, build, script, ["openssl", "dgst", "-sha256", files / "00000"])
-        report("one file of 1 GiB", building, "script", scripted)
-        report("the same", building, "SHA-256 alone", hashing)
+        report("one file of 1 GiB", building, "script", scripted, 0.45)
+        report("the same", building, "SHA-256 alone", hashing, 1.15)
         run(user, ["/usr/bin/time", "--format=%M", "--output=peak", *build])
-        print(f"| peak memory for that file | {int((user.home / 'peak').read_text()) / 1024:.0f} MiB | | |")
+        peak = int((user.home / "peak").read_text()) / 1024
+        print(f"| peak memory for that file | {peak:.1f} MiB | | | {verdict('below 25 MiB', peak < 25)} |", flush=True)
 
     with source_files(user, 10_000, 8 << 10):
         user.services.script(*[envelope(oid(ORG))] * 9)  # the stand-in's own checking is not the subject
         building, scripted = medians(user, 9, build, script)
-        report("10,000 files of 8 KiB", building, "script", scripted)
+        report("10,000 files of 8 KiB", building, "script", scripted, 0.6)
 
 
 def compare_uploads(user):
@@ -116,7 +121,7 @@ def compare_uploads(user):
 
     user.services.script(*[envelope(oid(ORG))] * 2 * 7)
     large, small = medians(user, 7, upload_of(100_000), upload_of(25_000))
-    report("`image version upload`, 100,000 entries", large, "25,000 entries", small)
+    report("`image version upload`, 100,000 entries", large, "25,000 entries", small, 5)
 
 
 def compare_requests(user):
@@ -126,11 +131,11 @@ def compare_requests(user):
     bearer = f"Authorization: Bearer {user.services.authorization.token}"
     curl = ["curl", "--fail", "--cacert", bundle, "--header", bearer, f"https://{CONSOLE}/cli/org"]
     listing, fetching = medians(user, 51, ours(user, f"--ca-certificate {ca_file} organization list"), curl)
-    report("one-shot `organization list`", listing, "curl", fetching)
+    report("one-shot `organization list`", listing, "curl", fetching, 0.8)
 
 
 def main():
-    print("| work | mirkelvm | peer | ratio |\n|---|---|---|---|")
+    print("| work | mirkelvm | peer | ratio | limit |\n|---|---|---|---|---|", flush=True)
     with Services(AUTHORITY) as services, tempfile.TemporaryDirectory(dir="/dev/shm") as memory:
         user = User(services, Path(memory) / "home")
         user.store_sign_in()

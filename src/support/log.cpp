@@ -6,6 +6,7 @@
 #include <spdlog/sinks/stdout_sinks.h>
 
 #include <array>
+#include <utility>
 
 namespace support {
 namespace {
@@ -37,7 +38,25 @@ spdlog::logger& appender() {
     return instance;
 }
 
+thread_local HeldRecords* holder = nullptr;
+
+void write_record(LogLevel level, const std::string& record) {
+    appender().log(info_of(level).severity, "{}", record);
+}
+
 } // namespace
+
+void HeldRecords::write() const {
+    for (const auto& [level, record] : records_) {
+        write_record(level, record);
+    }
+}
+
+HoldingRecords::HoldingRecords(HeldRecords& held) : outer_(std::exchange(holder, &held)) {}
+
+HoldingRecords::~HoldingRecords() {
+    holder = outer_;
+}
 
 void set_log_level(LogLevel level) {
     appender().set_level(info_of(level).severity);
@@ -45,9 +64,15 @@ void set_log_level(LogLevel level) {
 
 void Logger::write(LogLevel level, fmt::string_view format, fmt::format_args args) const {
     const auto& [name, severity] = info_of(level);
-    if (appender().should_log(severity)) {
-        appender().log(severity, "{} {}{}{} - {}", name, target_, leaf_.empty() ? "" : "::", leaf_,
-                       utf8_lossy(fmt::vformat(format, args)));
+    if (!appender().should_log(severity)) {
+        return;
+    }
+    std::string record = fmt::format("{} {}{}{} - {}", name, target_, leaf_.empty() ? "" : "::", leaf_,
+                                     utf8_lossy(fmt::vformat(format, args)));
+    if (holder != nullptr) {
+        holder->records_.emplace_back(level, std::move(record));
+    } else {
+        write_record(level, record);
     }
 }
 

@@ -2,7 +2,9 @@
 
 #include "support/format.h"
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace support {
 
@@ -10,6 +12,31 @@ enum class LogLevel { Error, Warn, Info, Debug, Trace };
 
 /// Records up to `level` are written. It starts at `Warn`.
 void set_log_level(LogLevel level);
+
+/// Records that a thread held back, to be written later where they belong among the others.
+class HeldRecords {
+public:
+    /// Writes them, in the order in which they came.
+    void write() const;
+
+private:
+    friend class Logger;
+    friend class HoldingRecords;
+
+    std::vector<std::pair<LogLevel, std::string>> records_;
+};
+
+/// While it lives, what this thread logs goes into `held` instead.
+class HoldingRecords {
+public:
+    explicit HoldingRecords(HeldRecords& held);
+    HoldingRecords(const HoldingRecords&) = delete;
+    HoldingRecords& operator=(const HoldingRecords&) = delete;
+    ~HoldingRecords();
+
+private:
+    HeldRecords* outer_;
+};
 
 /// Writes the records of one target to standard output as "LEVEL target - message".
 class Logger {

@@ -1,7 +1,6 @@
 #include "engine/manifest/hasher.h"
 
 #include "support/error.h"
-#include "support/owned.h"
 
 #include <openssl/evp.h>
 
@@ -16,17 +15,26 @@ void require(bool succeeded) {
 
 } // namespace
 
-mirkel_core::Sha256Digest hash_ranges(const support::Descriptor& file, std::span<const ByteRange> ranges) {
-    const support::Owned<EVP_MD_CTX, EVP_MD_CTX_free> context(EVP_MD_CTX_new());
-    require(context && EVP_DigestInit_ex(context.get(), EVP_sha256(), nullptr) == 1);
-    for (const auto& [offset, length] : ranges) {
-        file.stream_range_to(offset, length, [&](std::string_view piece) {
-            require(EVP_DigestUpdate(context.get(), piece.data(), piece.size()) == 1);
-        });
-    }
+Sha256::Sha256() : context_(EVP_MD_CTX_new()) {
+    require(context_ && EVP_DigestInit_ex(context_.get(), EVP_sha256(), nullptr) == 1);
+}
+
+void Sha256::update(std::string_view piece) {
+    require(EVP_DigestUpdate(context_.get(), piece.data(), piece.size()) == 1);
+}
+
+mirkel_core::Sha256Digest Sha256::finish() {
     mirkel_core::Sha256Digest digest;
-    require(EVP_DigestFinal_ex(context.get(), digest.bytes.data(), nullptr) == 1);
+    require(EVP_DigestFinal_ex(context_.get(), digest.bytes.data(), nullptr) == 1);
     return digest;
+}
+
+mirkel_core::Sha256Digest hash_ranges(const support::Descriptor& file, std::span<const ByteRange> ranges) {
+    Sha256 sha;
+    for (const auto& [offset, length] : ranges) {
+        file.stream_range_to(offset, length, [&](std::string_view piece) { sha.update(piece); });
+    }
+    return sha.finish();
 }
 
 } // namespace mirkelvm

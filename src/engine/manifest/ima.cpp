@@ -1,7 +1,6 @@
 #include "engine/manifest/ima.h"
 
 #include "core/ima/error.h"
-#include "engine/manifest/hasher.h"
 #include "support/log.h"
 
 #include <linux/hash_info.h>
@@ -25,8 +24,7 @@ void ImaManifestGenerator::process_file(const File& /*file*/, const std::string&
         return;
     }
 
-    const ByteRange whole{0, static_cast<std::uint64_t>(target.descriptor.status().st_size)};
-    const mirkel_core::Sha256Digest digest = hash_ranges(target.descriptor, {&whole, 1});
+    const mirkel_core::Sha256Digest& digest = target.content_digest;
     approval_list.add_file_hash(path_in_image, digest);
 
     std::array<std::uint8_t, 2 + sizeof digest.bytes> attribute{digest_with_algorithm, HASH_ALGO_SHA256};

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/sha256.h"
 #include "engine/os/capability.h"
 #include "support/descriptor.h"
 
@@ -8,11 +9,14 @@
 
 namespace mirkelvm {
 
-/// An open file or directory of the image.
+/// An open file or directory of the image. A file's descriptor is not writable: the kernel of a host that appraises
+/// files would measure a file anew when its last writable descriptor is closed, and replace its `security.ima`.
 struct Target {
     support::Descriptor descriptor;
     /// Where it is on the host, for messages only.
     std::string path;
+    /// Of a file: the SHA-256 of its content, taken as it was written.
+    mirkel_core::Sha256Digest content_digest{};
 };
 
 namespace os::linux {

@@ -1,9 +1,16 @@
 #include "engine/tree/file.h"
 
 #include "engine/tree/content.h"
+#include "engine/tree/content_writer.h"
 #include "support/files.h"
+#include "support/in_order.h"
 #include "support/log.h"
 #include "support/path.h"
+#include "support/text.h"
+
+#include <sys/stat.h>
+
+#include <utility>
 
 namespace mirkelvm {
 namespace {
@@ -34,19 +41,49 @@ void File::copy(const RootedTree& root, const Processors& processors, const temp
     }
 
     logger.debug("copying files in directory");
+    struct Entry {
+        SourceFile source;
+        std::string path_in_image;
+        bool large;
+    };
+    std::vector<Entry> entries;
     for (const std::string& name : support::list_directory(*directory)) {
-        if (const std::string path = support::join_path(*directory, name); !support::is_directory(path)) {
-            copy_file({path}, support::join_path(destination, name), root, processors, context);
+        const std::string path = support::join_path(*directory, name);
+        struct stat status {};
+        const bool found = ::stat(support::c_string(path), &status) == 0;
+        if (!found || !S_ISDIR(status.st_mode)) {
+            const bool large = !found || std::cmp_greater(status.st_size, ContentWriter::buffer_size);
+            entries.push_back({{path}, support::join_path(destination, name), large});
         }
     }
+
+    // The files of one directory have names of their own, so small ones are written side by side. A large one, which
+    // has threads of its own, and a template, whose context every rendering shares, are installed here in their turn.
+    std::vector<std::optional<Target>> installed(entries.size());
+    support::in_order(
+        entries.size(), [&](std::size_t index) { return is_template || entries[index].large; },
+        [&](std::size_t index) {
+            installed[index].emplace(install(entries[index].source, entries[index].path_in_image, root, context));
+        },
+        [&](std::size_t index) {
+            measure(entries[index].path_in_image, *installed[index], processors);
+            installed[index].reset();
+        });
 }
 
 void File::copy_file(const SourceFile& from, const std::string& path_in_image, const RootedTree& root,
                      const Processors& processors, const templating::Context& context) const {
-    Target target{{}, root.host_path(path_in_image)};
-    logger.debug("copying file {} to {}", from, target.path);
-    target.descriptor =
+    measure(path_in_image, install(from, path_in_image, root, context), processors);
+}
+
+Target File::install(const SourceFile& from, const std::string& path_in_image, const RootedTree& root,
+                     const templating::Context& context) const {
+    const std::string host_path = root.host_path(path_in_image);
+    logger.debug("copying file {} to {}", from, host_path);
+    WrittenFile written =
         is_template ? write_rendered(from, root, path_in_image, context) : write_plain(from, root, path_in_image);
+    Target target{root.open_file(path_in_image), host_path, written.digest};
+    written.file.close(); // the last writable descriptor, before any attribute is set
 
     // A change of owner clears the set-ID bits and the capabilities, so it comes first.
     logger.debug("Changing ownership");
@@ -60,12 +97,14 @@ void File::copy_file(const SourceFile& from, const std::string& path_in_image, c
         logger.debug("Setting the file capabilities");
         os::linux::add_capabilities(target, *capabilities);
     }
+    return target;
+}
 
+void File::measure(const std::string& path_in_image, const Target& target, const Processors& processors) const {
     for (FileProcessor* processor : processors) {
         logger.debug("Processing the file");
         processor->process_file(*this, path_in_image, target);
     }
-    target.descriptor.close();
     logger.debug("File copied successfully");
 }
 

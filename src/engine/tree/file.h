@@ -35,6 +35,13 @@ struct File {
     void copy_file(const SourceFile& from, const std::string& path_in_image, const RootedTree& root,
                    const Processors& processors, const templating::Context& context) const;
 
+private:
+    /// Writes the content, and sets the owner, mode and capabilities.
+    Target install(const SourceFile& from, const std::string& path_in_image, const RootedTree& root,
+                   const templating::Context& context) const;
+    void measure(const std::string& path_in_image, const Target& target, const Processors& processors) const;
+
+public:
     static auto describe() {
         using namespace document;
         return record("File", required("source", &File::source), required<read_path>("destination", &File::destination),

@@ -52,7 +52,7 @@ RootedTree::RootedTree(std::string root, std::string scope)
 
 RootedTree RootedTree::extending(std::string root) {
     RootedTree tree(std::move(root));
-    tree.extending_ = true;
+    tree.made_ = std::make_unique<MadeNames>();
     return tree;
 }
 
@@ -88,15 +88,21 @@ RootedTree::Made RootedTree::made(const Place& place) {
 
 void RootedTree::guard(const Place& place, const std::string& path) const {
     struct stat existing {};
-    if (extending_ && ::fstatat(place.directory.get(), place.name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0 &&
-        !made_.contains(made(place))) {
+    if (!made_ || ::fstatat(place.directory.get(), place.name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) != 0) {
+        return;
+    }
+    const Made name = made(place);
+    const std::scoped_lock lock(made_->lock);
+    if (!made_->names.contains(name)) {
         support::fail("path '{}' is already in the image, and may not be replaced or changed", path);
     }
 }
 
 void RootedTree::record(const Place& place) const {
-    if (extending_) {
-        made_.insert(made(place));
+    if (made_) {
+        const Made name = made(place);
+        const std::scoped_lock lock(made_->lock);
+        made_->names.insert(name);
     }
 }
 
@@ -157,6 +163,11 @@ Descriptor RootedTree::replace_file(const std::string& path, mode_t mode) const 
     }
     remove(path);
     return create_file(path, mode);
+}
+
+Descriptor RootedTree::open_file(const std::string& path) const {
+    const auto [directory, name] = locate_file(path);
+    return support::open_beneath(directory, name, O_RDONLY | O_NONBLOCK);
 }
 
 Descriptor RootedTree::replace_file_when_filled(const std::string& path,

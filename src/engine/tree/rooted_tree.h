@@ -6,6 +6,8 @@
 
 #include <compare>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 #include <string_view>
@@ -48,6 +50,9 @@ public:
 
     /// Like `create_file`, in place of a file or link of that name.
     support::Descriptor replace_file(const std::string& path, mode_t mode = 0600) const;
+
+    /// Opens a file for reading only.
+    support::Descriptor open_file(const std::string& path) const;
 
     /// Like `replace_file`, but what has the name stays untouched unless `fill` succeeds.
     support::Descriptor replace_file_when_filled(const std::string& path,
@@ -98,9 +103,12 @@ private:
     std::string root_path_;
     std::string scope_;
     support::Descriptor root_;
-    bool extending_ = false;
-    /// Only an extending tree keeps it.
-    mutable std::set<Made> made_;
+    /// What an extending tree has made; other trees have none. Files of one directory are written side by side.
+    struct MadeNames {
+        std::mutex lock;
+        std::set<Made> names;
+    };
+    std::unique_ptr<MadeNames> made_;
 };
 
 } // namespace mirkelvm

@@ -208,11 +208,21 @@ def test_a_disk_of_other_sectors_is_left_untouched(builder, loop_device, line, c
     assert Path(disk).read_bytes() == bytes(64 << 20)
 
 
-def test_an_image_file_that_cannot_grow_is_no_success(builder, services):
-    (builder.home / "random").write_bytes(os.urandom(16 << 20))
+# A large file is written past the page cache, so its copy learns of the fault; small ones only the flush does.
+@pytest.mark.parametrize(
+    "count, size, message",
+    [
+        (1, 16 << 20, "Failed to copy 'random/*' configured in deployment.yaml: Input/output error"),
+        (16, 1 << 20, "unable to write partition deployfs to its disk"),
+    ],
+)
+def test_an_image_file_that_cannot_grow_is_no_success(builder, services, count, size, message):
+    (builder.home / "random").mkdir()
+    for number in range(count):
+        (builder.home / f"random/{number}").write_bytes(os.urandom(size))
     with mounted("-t", "tmpfs", "-o", "size=12M", "tmpfs") as small:
-        configure(builder, "deployment", raw(32, small / "disk.raw"), files=[file("random", "/usr/random")])
-        assert "unable to write partition deployfs to its disk" in builder.error(BUILD_DEPLOYMENT)
+        configure(builder, "deployment", raw(32, small / "disk.raw"), files=[file("random/*", "/usr")])
+        assert message in builder.error(BUILD_DEPLOYMENT)
     assert services.requests == []
 
 

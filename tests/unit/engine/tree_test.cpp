@@ -1,4 +1,5 @@
 #include "checks.h"
+#include "engine/manifest/hasher.h"
 #include "engine/tree/dir.h"
 #include "engine/tree/file.h"
 #include "support/files.h"
@@ -43,6 +44,10 @@ protected:
     }
 
     void process_file(const File& /*file*/, const std::string& path_in_image, const Target& target) override {
+        // A host that appraises files would measure the file anew when its last writable descriptor is closed.
+        EXPECT_EQ(::fcntl(target.descriptor.get(), F_GETFL) & O_ACCMODE, O_RDONLY);
+        const ByteRange whole{0, static_cast<std::uint64_t>(target.descriptor.status().st_size)};
+        EXPECT_EQ(target.content_digest, hash_ranges(target.descriptor, {&whole, 1}));
         processed.push_back(fmt::format("{} {:o}", path_in_image, target.descriptor.status().st_mode & 07777));
     }
 
