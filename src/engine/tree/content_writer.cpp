@@ -1,6 +1,7 @@
 #include "engine/tree/content_writer.h"
 
 #include "support/error.h"
+#include "support/interrupt.h"
 
 #include <fcntl.h>
 #include <linux/magic.h>
@@ -59,6 +60,7 @@ void ContentWriter::write(std::string_view piece) {
 
 void ContentWriter::copy_from(const support::Descriptor& source) {
     while (true) {
+        support::throw_if_interrupted();
         Buffer& buffer = current();
         char* const free_space = buffer.bytes.get() + buffer.size;
         // No lock is held here, but the analyzer loses track of the one that a wait for a buffer took and gave back.
