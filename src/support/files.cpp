@@ -15,6 +15,15 @@
 #include <exception>
 
 namespace support {
+namespace {
+
+Descriptor open_at(const Descriptor& directory, const std::string& path, int flags, mode_t mode,
+                   std::uint64_t resolve) {
+    const open_how how{.flags = static_cast<std::uint64_t>(flags | O_CLOEXEC), .mode = mode, .resolve = resolve};
+    return Descriptor(static_cast<int>(::syscall(SYS_openat2, directory.get(), c_string(path), &how, sizeof how)));
+}
+
+} // namespace
 
 bool exists(const std::string& path) {
     struct stat status {};
@@ -59,22 +68,11 @@ std::string absolute_path(const std::string& path) {
 
 Descriptor open_beneath(const Descriptor& directory, const std::string& path, int flags, mode_t mode,
                         std::uint64_t restrictions) {
-    const open_how how{
-        .flags = static_cast<std::uint64_t>(flags | O_CLOEXEC),
-        .mode = mode,
-        .resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | restrictions,
-    };
-    return Descriptor(static_cast<int>(::syscall(SYS_openat2, directory.get(), c_string(path), &how, sizeof how)));
+    return open_at(directory, path, flags, mode, RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | restrictions);
 }
 
 Descriptor open_within(const Descriptor& directory, const std::string& path, int flags) {
-    const open_how how{
-        .flags = static_cast<std::uint64_t>(flags | O_CLOEXEC),
-        .mode = 0,
-        .resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS,
-    };
-    const std::string relative = join_path(".", path);
-    return Descriptor(static_cast<int>(::syscall(SYS_openat2, directory.get(), relative.c_str(), &how, sizeof how)));
+    return open_at(directory, join_path(".", path), flags, 0, RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS);
 }
 
 Descriptor open_within(const std::string& directory, const std::string& path, int flags) {
