@@ -5,6 +5,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 namespace mirkelvm {
 namespace {
 
@@ -30,7 +32,7 @@ std::size_t GzipReader::read(std::span<char> buffer) {
         if (stream_.avail_in == 0) {
             const auto count = support::check(TEMP_FAILURE_RETRY(::read(file_.get(), input_.data(), input_.size())));
             if (count == 0) {
-                if (!between_members_ || !has_member_) {
+                if (place_ == Place::InMember || !has_member_) {
                     support::fail("unexpected end of file");
                 }
                 break;
@@ -39,17 +41,31 @@ std::size_t GzipReader::read(std::span<char> buffer) {
             stream_.avail_in = static_cast<uInt>(count);
         }
 
-        // Whatever follows a member must be another one.
-        between_members_ = false;
+        if (place_ == Place::Padding || (place_ == Place::BetweenMembers && has_member_ && *stream_.next_in == 0)) {
+            skip_padding();
+            continue;
+        }
+        place_ = Place::InMember;
         const int result = inflate(&stream_, Z_NO_FLUSH);
         if (result == Z_STREAM_END) {
             inflateReset(&stream_);
-            between_members_ = has_member_ = true;
+            place_ = Place::BetweenMembers;
+            has_member_ = true;
         } else if (result != Z_OK) {
             support::fail("{}", stream_.msg != nullptr ? stream_.msg : zError(result));
         }
     }
     return buffer.size() - stream_.avail_out;
+}
+
+void GzipReader::skip_padding() {
+    const std::span<const Bytef> input(stream_.next_in, stream_.avail_in);
+    if (std::ranges::any_of(input, [](Bytef byte) { return byte != 0; })) {
+        support::fail("a byte other than zero in the padding after the last member");
+    }
+    place_ = Place::Padding;
+    stream_.next_in += input.size();
+    stream_.avail_in = 0;
 }
 
 void GzipReader::finish() {

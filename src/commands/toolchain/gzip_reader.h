@@ -13,7 +13,8 @@ namespace mirkelvm {
 /// The content of a gzip file, member after member, each checked against the length and CRC-32 of its trailer.
 ///
 /// The check of a member comes only at its end, so what was read before a failure may be damaged: it is of use once
-/// `finish` has succeeded.
+/// `finish` has succeeded. Zero bytes after the last member are padding, as tape and block devices leave it; any other
+/// byte there is an error.
 class GzipReader {
 public:
     explicit GzipReader(const std::string& path);
@@ -28,10 +29,15 @@ public:
     void finish();
 
 private:
+    enum class Place { BetweenMembers, InMember, Padding };
+
+    /// Passes over the zero bytes of the input, which must all be zero.
+    void skip_padding();
+
     support::Descriptor file_;
     z_stream stream_{};
     std::array<Bytef, std::size_t{32} << 10> input_;
-    bool between_members_ = true;
+    Place place_ = Place::BetweenMembers;
     bool has_member_ = false;
 };
 

@@ -104,6 +104,13 @@ def test_a_reinstall_replaces_the_toolchain_whole(installed, services):
     assert sorted(os.listdir(installed.toolchains)) == ["1-x86_64", "current"]
 
 
+@pytest.mark.parametrize("padding", [1, 512, 70000])
+def test_zero_bytes_after_the_last_member_are_padding(stranger, services, padding):
+    services.publish_toolchain("2", STORED + bytes(padding))
+    stranger.output(INSTALL)
+    assert active_init(stranger) == b"two" * 1000
+
+
 def test_a_dangling_link_is_replaced_but_a_directory_is_not(installed, services):
     (installed.toolchains / "1-x86_64").rename(installed.home / "gone")
     installed.output(INSTALL)
@@ -135,7 +142,9 @@ def test_a_dangling_link_is_replaced_but_a_directory_is_not(installed, services)
         (".gz", Answer(body=flipped(STORED, len(STORED) - 1)), "failed to read the archive: incorrect length check"),
         (".gz", Answer(body=STORED[:-8]), "failed to read the archive: unexpected end of file"),
         (".gz", Answer(body=STORED[:-1]), "failed to read the archive: unexpected end of file"),
-        (".gz", Answer(body=STORED + b"\0"), "failed to read the archive: "),
+        (".gz", Answer(body=STORED + b"garbage"), "failed to read the archive: incorrect header check"),
+        (".gz", Answer(body=STORED + bytes(40000) + b"x"), "failed to read the archive: a byte other than zero in the"),
+        (".gz", Answer(body=STORED + b"\0" + STORED), "failed to read the archive: a byte other than zero in the"),
         (".gz", Answer(body=archive(symlink("2-x86_64/bin/x", "/bin/sh"))), "failed to unpack `2-x86_64/bin/x`: "),
         (".gz", Answer(body=archive(symlink("2-x86_64/x", "../1-x86_64"))), "failed to unpack `2-x86_64/x`: "),
         (".gz", Answer(body=archive(symlink("2-x86_64/a/b/c", "../../../x"))), "failed to unpack `2-x86_64/a/b/c`: "),
