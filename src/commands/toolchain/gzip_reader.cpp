@@ -1,6 +1,7 @@
 #include "commands/toolchain/gzip_reader.h"
 
 #include "support/error.h"
+#include "support/interrupt.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -29,6 +30,8 @@ std::size_t GzipReader::read(std::span<char> buffer) {
     stream_.next_out = reinterpret_cast<Bytef*>(buffer.data());
     stream_.avail_out = static_cast<uInt>(buffer.size());
     while (stream_.avail_out == buffer.size()) {
+        // A member may inflate to any size, and padding may be long: each turn is short, and looks for a signal.
+        support::throw_if_interrupted();
         if (stream_.avail_in == 0) {
             const auto count = support::check(TEMP_FAILURE_RETRY(::read(file_.get(), input_.data(), input_.size())));
             if (count == 0) {

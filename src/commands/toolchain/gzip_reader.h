@@ -14,7 +14,7 @@ namespace mirkelvm {
 ///
 /// The check of a member comes only at its end, so what was read before a failure may be damaged: it is of use once
 /// `finish` has succeeded. Zero bytes after the last member are padding, as tape and block devices leave it; any other
-/// byte there is an error.
+/// byte there is an error. A signal ends any read with `Interrupted`.
 class GzipReader {
 public:
     explicit GzipReader(const std::string& path);

@@ -12,6 +12,7 @@
 #include <fcntl.h>
 
 #include <array>
+#include <exception>
 #include <map>
 #include <optional>
 #include <span>
@@ -24,6 +25,18 @@ using Kind = support::PathComponent::Kind;
 
 constexpr std::size_t block_size = std::size_t{32} << 10;
 constexpr std::string_view leads_out = "the link leads out of {}";
+
+/// Like `support::with_context`, but an interrupt stays what it is.
+template <class Step, class... Args>
+decltype(auto) reworded(Step&& step, std::string_view format, const Args&... args) {
+    try {
+        return std::forward<Step>(step)();
+    } catch (const support::Interrupted&) {
+        throw;
+    } catch (const support::Error& cause) {
+        throw support::Error(fmt::format(fmt::runtime(format), args..., cause));
+    }
+}
 
 /// Hands libarchive the checked content of the gzip file, so that its own decoder, which checks nothing, stays out.
 class ArchiveReader {
@@ -53,40 +66,43 @@ public:
 
     /// The tar format ends before the file does: the trailer of the last member is still to be checked.
     void finish() {
-        try {
-            gzip_.finish();
-        } catch (const support::Error& error) {
-            support::fail("failed to read the archive: {}", error);
-        }
+        reworded([&] { gzip_.finish(); }, reading_failure);
     }
 
 private:
+    static constexpr std::string_view reading_failure = "failed to read the archive: {}";
+
     static la_ssize_t read(archive* archive, void* reader, const void** buffer) {
         auto& self = *static_cast<ArchiveReader*>(reader);
         *buffer = self.buffer_.data();
         try {
             return static_cast<la_ssize_t>(self.gzip_.read(self.buffer_));
-        } catch (const support::Error& error) {
-            // libarchive may word the failure on its own, as a truncated archive.
-            self.failure_ = error.to_string();
-            archive_set_error(archive, EIO, "%s", self.failure_.c_str());
+        } catch (const support::Error&) {
+            // Thrown again once libarchive returns, which may word the failure on its own, as a truncated archive.
+            self.failure_ = std::current_exception();
+            archive_set_error(archive, EIO, "the gzip file cannot be read");
             return ARCHIVE_FATAL;
         }
     }
 
     la_ssize_t check(la_ssize_t result) const {
         if (result < 0) {
-            const char* reason = archive_error_string(archive_.get());
-            support::fail("failed to read the archive: {}", !failure_.empty()   ? failure_
-                                                            : reason != nullptr ? reason
-                                                                                : "damaged data");
+            reworded(
+                [&] {
+                    if (failure_) {
+                        std::rethrow_exception(failure_);
+                    }
+                    const char* reason = archive_error_string(archive_.get());
+                    throw support::Error(reason != nullptr ? reason : "damaged data");
+                },
+                reading_failure);
         }
         return result;
     }
 
     GzipReader gzip_;
     std::array<char, block_size> buffer_;
-    std::string failure_;
+    std::exception_ptr failure_;
     support::Owned<archive, archive_read_free> archive_{archive_read_new()};
 };
 
@@ -236,7 +252,7 @@ bool decompress_file(const std::string& archive_path, const RootedTree& destinat
         const std::string name = text_of(archive_entry_pathname(entry));
         if (const auto path = place_of(name, top)) {
             found = true;
-            support::with_context([&] { unpacker.unpack(entry, name, *path); }, "failed to unpack `{}`: {}", name);
+            reworded([&] { unpacker.unpack(entry, name, *path); }, "failed to unpack `{}`: {}", name);
         }
     }
     reader.finish();

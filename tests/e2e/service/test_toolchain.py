@@ -3,7 +3,9 @@
 import gzip
 import io
 import os
+import signal
 import tarfile
+import time
 
 import pytest
 from standin.messages import Answer, redirect
@@ -109,6 +111,33 @@ def test_zero_bytes_after_the_last_member_are_padding(stranger, services, paddin
     services.publish_toolchain("2", STORED + bytes(padding))
     stranger.output(INSTALL)
     assert active_init(stranger) == b"two" * 1000
+
+
+def test_an_interrupt_ends_the_unpacking_of_an_entry(installed, services):
+    # 4 GiB of zeros in one entry, from members of 1 MiB, as concatenated files are.
+    header = tarfile.TarInfo("2-x86_64/bin/init")
+    header.size = 4 << 30
+    mebibyte = gzip.compress(bytes(1 << 20))
+    body = gzip.compress(header.tobuf()) + mebibyte * 4096 + gzip.compress(bytes(1024))
+    services.publish_toolchain("2", body)
+    process = installed.start(INSTALL)
+    deadline = time.monotonic() + 60
+    while not any(path.stat().st_size > 0 for path in installed.toolchains.glob(".*/bin/init")):
+        assert process.poll() is None and time.monotonic() < deadline, process.communicate()
+        time.sleep(0.01)
+
+    process.send_signal(signal.SIGTERM)
+    sent = time.monotonic()
+    out, err = process.communicate(timeout=120)
+    took = time.monotonic() - sent
+    assert (process.returncode, out, err) == (
+        -signal.SIGTERM,
+        "ERROR mirkelvm - interrupted by SIGTERM\n",
+        'Error: "interrupted by SIGTERM"\n',
+    )
+    assert took < 1, f"it took {took:.2f} s to stop"
+    assert active_init(installed) == b"one"
+    assert sorted(os.listdir(installed.toolchains)) == ["1-x86_64", "current", "toolchain-2-x86_64.tar.gz"]
 
 
 def test_a_dangling_link_is_replaced_but_a_directory_is_not(installed, services):
