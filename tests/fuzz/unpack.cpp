@@ -79,9 +79,15 @@ std::string pax_record(const std::string& key, const std::string& value) {
     return std::to_string(length) + body;
 }
 
-/// One ustar header and its content, padded to whole blocks.
+/// Where the content of a sparse entry lies in its file, which holes fill up to `size`.
+struct Sparse {
+    std::uint64_t offset;
+    std::uint64_t size;
+};
+
+/// One ustar header, or a GNU one for a sparse entry, and its content, padded to whole blocks.
 std::string tar_entry(char type, unsigned mode, const std::string& name, const std::string& link,
-                      const std::string& content) {
+                      const std::string& content, const Sparse& sparse) {
     std::array<char, 512> header{};
     std::memcpy(header.data(), name.data(), std::min<std::size_t>(name.size(), 100));
     put_octal(&header[100], 8, mode);
@@ -91,10 +97,17 @@ std::string tar_entry(char type, unsigned mode, const std::string& name, const s
     put_octal(&header[136], 12, 1234567);
     header[156] = type;
     std::memcpy(&header[157], link.data(), std::min<std::size_t>(link.size(), 100));
-    std::memcpy(&header[257],
-                "ustar\0"
-                "00",
-                8);
+    if (type == 'S') {
+        std::memcpy(&header[257], "ustar  ", 8);
+        put_octal(&header[386], 12, sparse.offset);
+        put_octal(&header[398], 12, content.size());
+        put_octal(&header[483], 12, sparse.size);
+    } else {
+        std::memcpy(&header[257],
+                    "ustar\0"
+                    "00",
+                    8);
+    }
     std::memset(&header[148], ' ', 8);
     unsigned sum = 0;
     for (const char c : header) {
@@ -110,7 +123,7 @@ std::string tar_entry(char type, unsigned mode, const std::string& name, const s
 }
 
 std::string tar(Input& input) {
-    constexpr std::array<char, 8> types{'0', '0', '1', '2', '2', '5', '6', 'x'};
+    constexpr std::array<char, 9> types{'0', '0', '1', '2', '2', '5', '6', 'x', 'S'};
     std::string packed;
     while (!input.empty()) {
         const char type = types.at(input.byte() % types.size());
@@ -118,13 +131,19 @@ std::string tar(Input& input) {
         const std::string name = input.path();
         const std::string link = input.path();
         std::string content;
+        Sparse sparse{};
         if (type == '0') {
             content = input.take(input.byte() % 64);
+        } else if (type == 'S') {
+            // Holes before and after the data, of any size up to what the fields hold.
+            sparse.offset = std::uint64_t{input.byte()} << input.byte() % 34;
+            content = input.take(input.byte() % 64);
+            sparse.size = sparse.offset + content.size() + (std::uint64_t{input.byte()} << input.byte() % 34);
         } else if (type == 'x') {
             // A name or target longer than a ustar field, or one that the next header states otherwise.
             content = pax_record("path", name + name) + pax_record("linkpath", link);
         }
-        packed += tar_entry(type, mode, name, link, content);
+        packed += tar_entry(type, mode, name, link, content, sparse);
     }
     if (input.byte() % 2 == 0) {
         packed += std::string(1024, '\0');

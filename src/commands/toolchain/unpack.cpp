@@ -57,11 +57,17 @@ public:
         return result == ARCHIVE_EOF ? nullptr : entry;
     }
 
-    void copy_content_to(const Descriptor& file) {
-        std::array<char, block_size> buffer;
-        while (const std::size_t count = check(archive_read_data(archive_.get(), buffer.data(), buffer.size()))) {
-            file.write_all({buffer.data(), count});
+    /// Writes each block of data at its offset, so that the holes of a sparse entry stay holes, and then gives the
+    /// file the entry's size, which a hole may end.
+    void copy_content_to(const Descriptor& file, std::int64_t size) {
+        const void* block = nullptr;
+        std::size_t count = 0;
+        la_int64_t offset = 0;
+        while (check(archive_read_data_block(archive_.get(), &block, &count, &offset)) != ARCHIVE_EOF) {
+            support::check(::lseek(file.get(), offset, SEEK_SET));
+            support::write_all(file.get(), {static_cast<const char*>(block), count});
         }
+        support::check(::ftruncate(file.get(), size));
     }
 
     /// The tar format ends before the file does: the trailer of the last member is still to be checked.
@@ -213,7 +219,7 @@ private:
             tree_.make_symlink(path, target);
         } else if (archive_entry_filetype(entry) == AE_IFREG) {
             Descriptor file = tree_.create_file(path);
-            reader_.copy_content_to(file);
+            reader_.copy_content_to(file, archive_entry_size(entry));
             Attributes(entry).apply_to(file);
             file.close();
         } else {

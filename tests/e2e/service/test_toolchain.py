@@ -4,6 +4,7 @@ import gzip
 import io
 import os
 import signal
+import subprocess
 import tarfile
 import time
 
@@ -138,6 +139,30 @@ def test_an_interrupt_ends_the_unpacking_of_an_entry(installed, services):
     assert took < 1, f"it took {took:.2f} s to stop"
     assert active_init(installed) == b"one"
     assert sorted(os.listdir(installed.toolchains)) == ["1-x86_64", "current", "toolchain-2-x86_64.tar.gz"]
+
+
+@pytest.mark.parametrize("tar_format", ["gnu", "posix"])
+def test_a_sparse_entry_keeps_its_size_data_and_holes(stranger, services, tmp_path, tar_format):
+    made = tmp_path / "2-x86_64/bin"
+    made.mkdir(parents=True)
+    with open(made / "holes", "wb") as holes:
+        holes.truncate(1 << 30)
+    with open(made / "sparse", "wb") as sparse:
+        sparse.seek(300 << 20)
+        sparse.write(b"middle")
+        sparse.truncate((1 << 30) + 1)
+    packed = tmp_path / "toolchain.tar.gz"
+    subprocess.run(["tar", "-S", f"--format={tar_format}", "-czf", packed, "-C", tmp_path, "2-x86_64"], check=True)
+    services.publish_toolchain("2", packed.read_bytes())
+    stranger.output(INSTALL)
+
+    unpacked = stranger.toolchains / "current/bin"
+    for name, size in ("holes", 1 << 30), ("sparse", (1 << 30) + 1):
+        status = (unpacked / name).stat()
+        assert (status.st_size, status.st_blocks * 512 < 1 << 20) == (size, True), name
+    with open(unpacked / "sparse", "rb") as sparse:
+        sparse.seek((300 << 20) - 2)
+        assert sparse.read(10) == b"\0\0middle\0\0"
 
 
 def test_a_dangling_link_is_replaced_but_a_directory_is_not(installed, services):
