@@ -9,7 +9,7 @@ import threading
 import time
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 from pathlib import Path
-from urllib.parse import urlsplit
+from urllib.parse import unquote, urlsplit
 
 from .authorization import Authorization
 from .console import Console
@@ -114,7 +114,7 @@ class Services(ThreadingHTTPServer):
         if request.host == AUTH:
             return self.authorization.answer(request)
         if request.host == DOWNLOAD:
-            content = self.downloads.get(request.path.removeprefix("/download/"))
+            content = self.downloads.get(unquote(request.path.removeprefix("/download/")))
             return Answer(404) if content is None else Answer(body=content)
         return self.console.answer(request)
 

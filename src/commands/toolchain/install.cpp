@@ -4,7 +4,9 @@
 #include "commands/settings.h"
 #include "commands/toolchain/unpack.h"
 #include "http/client.h"
+#include "support/encoding.h"
 #include "support/temporary.h"
+#include "support/text.h"
 #include "support/utf8.h"
 
 #include <algorithm>
@@ -17,11 +19,17 @@ using support::with_context;
 constexpr support::Logger logger("mirkelvm::commands::toolchain::install");
 constexpr const char* link_name = "current";
 
-std::string download_url(std::string_view file) {
-    return fmt::format("https://{}/download/{}", settings::download_host, file);
+/// What a path segment may hold as it is: a version from the download host stays within its segment of the URL.
+bool is_kept_in_segment(char c) {
+    return support::is_letter(c) || support::is_digit(c) || support::contains("-._~!$&'()*+,;=:@", c);
 }
 
-/// The version becomes part of file names, so it must not be able to steer them.
+std::string download_url(std::string_view file) {
+    return fmt::format("https://{}/download/{}", settings::download_host,
+                       support::percent_encode(file, is_kept_in_segment));
+}
+
+/// The version becomes part of file names, so it must not be able to steer them: without a "/" it stays in one name.
 std::string get_latest_version(const http::Client& client) {
     constexpr std::string_view failure = "Unable to determine the latest version: {}.";
     http::Response response = client.get(download_url("latest.txt"));

@@ -165,6 +165,16 @@ def test_a_sparse_entry_keeps_its_size_data_and_holes(stranger, services, tmp_pa
         assert sparse.read(10) == b"\0\0middle\0\0"
 
 
+@pytest.mark.parametrize("version, requested", [("1.2 3?q=1#f\\x%41", "1.2%203%3Fq=1%23f%5Cx%2541"), ("..", "..")])
+def test_the_version_stays_in_its_path_segment(stranger, services, version, requested):
+    services.publish_toolchain(version, archive(entry(f"{version}-x86_64/bin/init", b"init")))
+    stranger.output(INSTALL)
+    assert services.requests[-1].path == f"/download/toolchain-{requested}-x86_64.tar.gz"
+    assert sorted(os.listdir(stranger.toolchains)) == [f"{version}-x86_64", "current"]
+    assert os.readlink(stranger.toolchains / "current") == f"{version}-x86_64"
+    assert active_init(stranger) == b"init"
+
+
 def test_a_dangling_link_is_replaced_but_a_directory_is_not(installed, services):
     (installed.toolchains / "1-x86_64").rename(installed.home / "gone")
     installed.output(INSTALL)
