@@ -1,5 +1,6 @@
 // Any archive, sound or damaged, unpacks or fails with an error, and nothing leaves the destination: no entry is
-// written outside it, and no link that is unpacked leads out of it.
+// written outside it, and no link that is unpacked leads out of it. The archive is unpacked over a former toolchain,
+// which stays as it was, and whose file of a name that no archive here has is kept.
 //
 // The first byte chooses the kind of input. Either the rest is the gzip file itself, or it describes tar entries from
 // a small vocabulary of names, which are packed with correct checksums and compressed, and then perhaps cut or damaged.
@@ -190,23 +191,44 @@ std::string archive(Input& input) {
     return file;
 }
 
-/// A directory with the destination and, beside it, something that must stay as it is.
+/// A directory with the destination and, beside it, what must stay as it is: a file, and the former toolchain.
 struct Sandbox {
     Sandbox() {
         support::make_directory(base.path() + "/outside");
         Descriptor::open(outside_file, O_WRONLY | O_CREAT, 0600).write_all("untouched");
+        support::make_directory(former_path);
+        const mirkelvm::RootedTree former(former_path);
+        former.create_file("kept").write_all("former");
+        former.ensure_directory("a");
+        former.create_file("a/kept").write_all("former");
+        former.make_symlink("a/link", "kept");
     }
 
     support::TemporaryDirectory base;
     std::string destination = base.path() + "/destination";
     std::string outside_file = base.path() + "/outside/file";
+    std::string former_path = base.path() + "/former";
 };
+
+std::string content_of(const std::string& path) {
+    return Descriptor::open(path, O_RDONLY | O_NOFOLLOW).read_all();
+}
+
+std::string target_of(const std::string& path) {
+    std::array<char, 64> target{};
+    const auto length = support::check(::readlink(path.c_str(), target.data(), target.size()));
+    return {target.data(), static_cast<std::size_t>(length)};
+}
 
 bool untouched(const Sandbox& sandbox) {
     const Descriptor file = Descriptor::open(sandbox.outside_file, O_RDONLY);
+    const std::string& former = sandbox.former_path;
     return file.read_all() == "untouched" && file.status().st_nlink == 1 &&
-           support::list_directory(sandbox.base.path()).size() == 2 &&
-           support::list_directory(sandbox.base.path() + "/outside").size() == 1;
+           support::list_directory(sandbox.base.path()).size() == 3 &&
+           support::list_directory(sandbox.base.path() + "/outside").size() == 1 &&
+           support::list_directory(former).size() == 2 && support::list_directory(former + "/a").size() == 2 &&
+           content_of(former + "/kept") == "former" && content_of(former + "/a/kept") == "former" &&
+           target_of(former + "/a/link") == "kept";
 }
 
 const Descriptor* unpacked = nullptr;
@@ -240,12 +262,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     support::make_directory(sandbox.destination);
     const mirkelvm::RootedTree destination(sandbox.destination);
     bool sound = true;
+    bool found = false;
     try {
-        mirkelvm::decompress_file("/proc/self/fd/" + std::to_string(file.get()), destination, top);
+        found = mirkelvm::decompress_file("/proc/self/fd/" + std::to_string(file.get()), destination, top,
+                                          Descriptor::open(sandbox.former_path, O_RDONLY | O_DIRECTORY));
     } catch (const support::Error&) {
         sound = false;
     }
     if (sound) {
+        if (found && content_of(sandbox.destination + "/kept") != "former") {
+            std::abort();
+        }
         const Descriptor root = Descriptor::open(sandbox.destination, O_PATH | O_DIRECTORY);
         unpacked = &root;
         unpacked_prefix = sandbox.destination.size();

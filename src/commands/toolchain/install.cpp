@@ -5,6 +5,7 @@
 #include "commands/toolchain/unpack.h"
 #include "http/client.h"
 #include "support/encoding.h"
+#include "support/files.h"
 #include "support/temporary.h"
 #include "support/text.h"
 #include "support/utf8.h"
@@ -104,6 +105,18 @@ private:
     const std::string name_ = support::unique_name();
 };
 
+/// What a reinstall unpacks over. A file or a link of the toolchain's name is not one, and is replaced as it is.
+std::optional<support::Descriptor> installed_directory(const RootedTree& toolchains, const std::string& name) {
+    try {
+        return support::open_beneath(toolchains.ensure_directory("/"), name, O_RDONLY | O_DIRECTORY);
+    } catch (const support::SystemError& error) {
+        if (error.code() == ENOENT || error.code() == ENOTDIR || error.code() == ELOOP) {
+            return std::nullopt;
+        }
+        support::fail("Unable to open the installed toolchain: {}.", error);
+    }
+}
+
 /// Replaces the link in one rename, so that there is never a moment without one.
 void make_current(const RootedTree& toolchains, const std::string& name) {
     const std::string staged = support::unique_name();
@@ -133,7 +146,7 @@ void install() {
 
     logger.debug("Decompressing the downloaded file.");
     const StagedToolchain staged(toolchains);
-    if (!decompress_file(toolchains.host_path(archive), staged.tree(), name)) {
+    if (!decompress_file(toolchains.host_path(archive), staged.tree(), name, installed_directory(toolchains, name))) {
         support::fail("The toolchain archive does not contain the directory {}.", name);
     }
     logger.debug("Decompression complete.");

@@ -116,6 +116,7 @@ struct Attributes {
     explicit Attributes(archive_entry* entry)
         : mode(archive_entry_perm(entry) & 0777), modified{archive_entry_mtime(entry),
                                                            archive_entry_mtime_nsec(entry)} {}
+    explicit Attributes(const struct stat& status) : mode(status.st_mode & 07777), modified(status.st_mtim) {}
 
     void apply_to(const Descriptor& file) const {
         support::check(::fchmod(file.get(), mode));
@@ -175,6 +176,18 @@ public:
         }
     }
 
+    /// Links into the destination what `former` holds at `path` and the archive does not, at any depth and without
+    /// following a link. Where the archive has an entry of the same name, a directory in both is merged, and anything
+    /// else is the archive's.
+    void keep(const Descriptor& former, const std::string& path) {
+        const Descriptor here = tree_.ensure_directory(path);
+        for (const std::string& name : former.list()) {
+            support::throw_if_interrupted();
+            const std::string inner = support::join_path(path, name);
+            reworded([&] { keep_entry(former, here, name, inner); }, "failed to keep `{}`: {}", inner.substr(1));
+        }
+    }
+
     /// Once all is in place: a link that stays inside on its own may still lead out through another one.
     void check_links() const {
         const Descriptor root = tree_.ensure_directory("/");
@@ -227,6 +240,41 @@ private:
         }
     }
 
+    void keep_entry(const Descriptor& former, const Descriptor& here, const std::string& name,
+                    const std::string& path) {
+        const std::optional<struct stat> kept = status_of(former, name);
+        if (!kept) {
+            return;
+        }
+        const std::optional<struct stat> unpacked = status_of(here, name);
+        if (!S_ISDIR(kept->st_mode)) {
+            if (!unpacked) {
+                // The same file, with its mode, times and content, and nothing to copy.
+                support::check(::linkat(former.get(), name.c_str(), here.get(), name.c_str(), 0));
+            }
+            return;
+        }
+        if (!unpacked) {
+            tree_.make_directory(path);
+            directories_.insert_or_assign(path, Attributes(*kept));
+        } else if (!S_ISDIR(unpacked->st_mode)) {
+            return;
+        }
+        keep(support::open_beneath(former, name, O_RDONLY | O_DIRECTORY), path);
+    }
+
+    /// Of the entry itself, not of what a link leads to. Nothing if there is none.
+    static std::optional<struct stat> status_of(const Descriptor& directory, const std::string& name) {
+        struct stat status {};
+        if (::fstatat(directory.get(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (errno == ENOENT) {
+                return std::nullopt;
+            }
+            throw support::SystemError(errno);
+        }
+        return status;
+    }
+
     void add_link(const std::string& path, const std::string& target, const std::string& entry) {
         if (climbs_out(path, target)) {
             support::fail(leads_out, top_);
@@ -249,7 +297,8 @@ private:
 
 } // namespace
 
-bool decompress_file(const std::string& archive_path, const RootedTree& destination, const std::string& top) {
+bool decompress_file(const std::string& archive_path, const RootedTree& destination, const std::string& top,
+                     const std::optional<Descriptor>& former) {
     ArchiveReader reader(archive_path);
     Unpacker unpacker(reader, destination, top);
     bool found = false;
@@ -262,6 +311,9 @@ bool decompress_file(const std::string& archive_path, const RootedTree& destinat
         }
     }
     reader.finish();
+    if (found && former) {
+        unpacker.keep(*former, "/");
+    }
     unpacker.check_links();
     unpacker.apply_directory_attributes();
     return found;

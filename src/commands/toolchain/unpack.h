@@ -2,6 +2,7 @@
 
 #include "engine/tree/rooted_tree.h"
 
+#include <optional>
 #include <string>
 
 namespace mirkelvm {
@@ -13,6 +14,11 @@ namespace mirkelvm {
 /// that would leave the destination is an error, and so is a link that leads out of it: one that is absolute, climbs
 /// above it, or does so through another link. What is unpacked is of use only if the whole archive was read and found
 /// sound, which is so when this returns.
-bool decompress_file(const std::string& archive_path, const RootedTree& destination, const std::string& top);
+///
+/// With a `former` directory, the result is as if the archive had been unpacked over it, while `former` stays as it
+/// is: what it holds under names that the archive lacks is hard-linked into the destination, links as links, with
+/// directories made for it in their modes.
+bool decompress_file(const std::string& archive_path, const RootedTree& destination, const std::string& top,
+                     const std::optional<support::Descriptor>& former);
 
 } // namespace mirkelvm

@@ -7,6 +7,7 @@ import signal
 import subprocess
 import tarfile
 import time
+from pathlib import Path
 
 import pytest
 from standin.messages import Answer, redirect
@@ -91,19 +92,51 @@ def test_install(stranger, services):
     assert (current / "bin/é").read_bytes() == (current / "lib/init").read_bytes() == b"init"
 
 
-def test_a_reinstall_replaces_the_toolchain_whole(installed, services):
-    (installed.toolchains / "1-x86_64/bin/extra").write_bytes(b"left")
+def snapshot(top):
+    """Every entry below `top`, with its mode, its links and its content or target."""
+    entries = {}
+    for directory, names, files in os.walk(top):
+        for name in names + files:
+            path = Path(directory, name)
+            status = path.lstat()
+            content = os.readlink(path) if path.is_symlink() else path.read_bytes() if path.is_file() else None
+            entries[str(path.relative_to(top))] = (status.st_mode, status.st_nlink, content)
+    return entries
+
+
+def test_a_reinstall_unpacks_over_the_toolchain(installed, services):
+    former = installed.toolchains / "1-x86_64"
+    outside = installed.home / "outside"
+    outside.mkdir()
+    (former / "bin/extra").write_bytes(b"left")
+    (former / "bin/extra").chmod(0o751)
+    (former / "bin/out").symlink_to(outside)
+    (former / "mine/deep").mkdir(parents=True)
+    (former / "mine/deep/file").write_bytes(b"mine")
+    (former / "mine").chmod(0o705)
+    (former / "lib").write_bytes(b"a file where the archive has a directory")
+    before = snapshot(former)
+
     big = os.urandom(200000)
-    for body in archive(entry("1-x86_64/bin/init", big))[:150000], flipped(stored("1"), 1000):
+    sound = [
+        entry("1-x86_64/bin", type=tarfile.DIRTYPE, mode=0o550),
+        entry("1-x86_64/bin/init", big),
+        entry("1-x86_64/lib/init", b"new"),
+    ]
+    # The last fails only after the former files have been linked into the new tree.
+    leads_out = [symlink("1-x86_64/a/up", ".."), symlink("1-x86_64/a/out", "up/..")]
+    for body in archive(*sound)[:150000], flipped(stored("1"), 1000), archive(*sound, *leads_out):
         services.publish_toolchain("1", body)
         assert installed.error(INSTALL).startswith("failed to")
-        assert active_init(installed) == b"one"
-        assert (installed.toolchains / "current/bin/extra").read_bytes() == b"left"
+        assert snapshot(former) == before
 
-    services.publish_toolchain("1", archive(entry("1-x86_64/bin/init", big)))
+    services.publish_toolchain("1", archive(*sound))
     installed.output(INSTALL)
-    assert active_init(installed) == big
-    assert os.listdir(installed.toolchains / "current/bin") == ["init"]
+    after = snapshot(installed.toolchains / "current")
+    kept = ["bin/extra", "bin/out", "mine", "mine/deep", "mine/deep/file"]
+    assert [after[path] for path in kept] == [before[path] for path in kept]
+    assert after["bin/init"][2] == big and after["lib/init"][2] == b"new"
+    assert (after["bin"][0] & 0o7777, os.listdir(outside)) == (0o550, [])
     assert sorted(os.listdir(installed.toolchains)) == ["1-x86_64", "current"]
 
 
