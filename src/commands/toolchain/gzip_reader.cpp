@@ -32,18 +32,9 @@ std::size_t GzipReader::read(std::span<char> buffer) {
     while (stream_.avail_out == buffer.size()) {
         // A member may inflate to any size, and padding may be long: each turn is short, and looks for a signal.
         support::throw_if_interrupted();
-        if (stream_.avail_in == 0) {
-            const auto count = support::check(TEMP_FAILURE_RETRY(::read(file_.get(), input_.data(), input_.size())));
-            if (count == 0) {
-                if (place_ == Place::InMember || !has_member_) {
-                    support::fail("unexpected end of file");
-                }
-                break;
-            }
-            stream_.next_in = input_.data();
-            stream_.avail_in = static_cast<uInt>(count);
+        if (!has_input()) {
+            break;
         }
-
         if (place_ == Place::Padding || (place_ == Place::BetweenMembers && has_member_ && *stream_.next_in == 0)) {
             skip_padding();
             continue;
@@ -59,6 +50,22 @@ std::size_t GzipReader::read(std::span<char> buffer) {
         }
     }
     return buffer.size() - stream_.avail_out;
+}
+
+bool GzipReader::has_input() {
+    if (stream_.avail_in != 0) {
+        return true;
+    }
+    const auto count = support::check(TEMP_FAILURE_RETRY(::read(file_.get(), input_.data(), input_.size())));
+    if (count == 0) {
+        if (place_ == Place::InMember || !has_member_) {
+            support::fail("unexpected end of file");
+        }
+        return false;
+    }
+    stream_.next_in = input_.data();
+    stream_.avail_in = static_cast<uInt>(count);
+    return true;
 }
 
 void GzipReader::skip_padding() {

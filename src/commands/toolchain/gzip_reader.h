@@ -31,7 +31,9 @@ public:
 private:
     enum class Place { BetweenMembers, InMember, Padding };
 
-    /// Passes over the zero bytes of the input, which must all be zero.
+    /// Reads more of the file once the input is used up. False at the end of the file, which must follow a member.
+    bool has_input();
+    /// Passes over the bytes of the input, which must all be zero.
     void skip_padding();
 
     support::Descriptor file_;
