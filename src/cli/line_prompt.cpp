@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <clocale>
 #include <cwchar>
+#include <limits>
 
 namespace mirkelvm {
 namespace {
@@ -30,16 +31,36 @@ std::string styled(std::string_view style, std::string_view text) {
     return fmt::format("{0}{1}{0}{2}", invisible, style, text);
 }
 
-/// Takes a prompt and its line off the screen, from the start of the row below them.
-void erase(std::string_view shown) {
+std::size_t width_of(std::string_view text) {
     std::size_t width = 0;
-    for (const support::Character& character : support::characters(shown)) {
+    for (const support::Character& character : support::characters(text)) {
         width += std::max(::wcwidth(static_cast<wchar_t>(character.code)), 0);
     }
+    return width;
+}
+
+std::size_t columns() {
     winsize window{};
     ::ioctl(STDERR_FILENO, TIOCGWINSZ, &window);
-    const std::size_t rows = 1 + (window.ws_col > 0 ? width / window.ws_col : 0);
+    return window.ws_col;
+}
+
+/// Takes a prompt and its line off the screen, from the start of the row below them.
+void erase(std::string_view shown) {
+    const std::size_t rows = 1 + (columns() > 0 ? width_of(shown) / columns() : 0);
     support::write_all(STDERR_FILENO, fmt::format("\033[{}A\r\033[J", rows));
+}
+
+/// After a read that was cut short, moves the cursor to the start of the row below the prompt and what was typed, so
+/// that the message which follows stands on a line of its own. The editor begins a new row as soon as one is full, so
+/// when the typed line ends a row, the cursor at its end is at the start of a line already.
+void leave(std::string_view prompt, const LineInfo& line) {
+    const std::size_t cursor = width_of(prompt) + width_of({line.buffer, line.cursor});
+    const std::size_t end = width_of(prompt) + width_of({line.buffer, line.lastchar});
+    const std::size_t row = columns() > 0 ? columns() : std::numeric_limits<std::size_t>::max();
+    const std::size_t rows_below = end / row - cursor / row;
+    const std::string down = rows_below > 0 ? fmt::format("\033[{}B", rows_below) : "";
+    support::write_all(STDERR_FILENO, down + (end % row == 0 ? "\r" : "\n"));
 }
 
 } // namespace
@@ -81,6 +102,9 @@ std::string LinePrompt::read_line(const std::string& prompt) {
         int count = 0;
         const char* typed = el_gets(editor_.get(), &count);
         if (typed == nullptr) {
+            if (support::interruption() != 0) {
+                leave(fmt::format("? {} › ", prompt), *el_line(editor_.get()));
+            }
             support::throw_if_interrupted();
             throw count < 0 ? support::Error(support::SystemError(errno).to_string()) : support::Error("end of input");
         }

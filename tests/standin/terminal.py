@@ -1,6 +1,8 @@
 """The interactive shell on a pseudo-terminal."""
 
 import re
+import subprocess
+import time
 
 import pexpect
 
@@ -40,3 +42,42 @@ class Shell:
         self.child.expect(pexpect.EOF)
         self.child.wait()
         return ESCAPE.sub("", self.child.before)
+
+
+class Pane:
+    """The shell in a tmux pane of its own, for what the terminal shows rather than what the program wrote."""
+
+    def __init__(self, user, directory, columns):
+        self.tmux = ["tmux", "-S", str(directory / "tmux"), "-f", "/dev/null"]
+        environment = [f"{name}={value}" for name, value in (user.environment | {"TERM": "screen"}).items()]
+        shell = ["-c", user.home, "env", "-i", *environment, user.program]
+        keep = ["set-option", "-w", "remain-on-exit", "on"]  # so that the screen can be read once the shell has ended
+        self._tmux("new-session", "-d", "-x", columns, "-y", 10, *shell, ";", *keep)
+        self.await_rows(lambda rows: rows and rows[-1].endswith("›"))
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *_):
+        self._tmux("kill-server")
+
+    def _tmux(self, *words):
+        return subprocess.run([*self.tmux, *map(str, words)], check=True, capture_output=True, text=True).stdout
+
+    def rows(self):
+        """The rows of the screen, up to the last that shows something of the program."""
+        screen = self._tmux("capture-pane", "-p").split("\nPane is dead")[0]
+        return screen.rstrip("\n").splitlines()
+
+    def await_rows(self, ready, timeout=30):
+        deadline = time.monotonic() + timeout
+        while not ready(self.rows()):
+            assert time.monotonic() < deadline, self.rows()
+            time.sleep(0.05)
+        return self.rows()
+
+    def type(self, *keys):
+        self._tmux("send-keys", *keys)
+
+    def ended(self):
+        return self._tmux("display-message", "-p", "#{pane_dead}") == "1\n"

@@ -1,5 +1,7 @@
 #include "commands/build/scope.h"
 
+#include "commands/build/steps.h"
+
 namespace mirkelvm::build {
 
 void check_scope(const Config& config, const std::string& config_path, const Environments& env, std::string_view scope,
@@ -15,6 +17,13 @@ void check_scope(const Config& config, const std::string& config_path, const Env
                                   config_path);
         }
     }
+}
+
+Config read_scoped_config(const support::Logger& logger, const std::string& path, const Environments& env,
+                          std::string_view scope, std::string_view parse_failure) {
+    Config config = read_config(logger, path, parse_failure);
+    check_scope(config, path, env, scope);
+    return config;
 }
 
 } // namespace mirkelvm::build

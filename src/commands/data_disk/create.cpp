@@ -1,7 +1,6 @@
 #include "commands/data_disk/create.h"
 
 #include "commands/build/installer.h"
-#include "commands/build/scope.h"
 #include "commands/build/steps.h"
 #include "commands/build/template_context.h"
 #include "commands/build/workspace.h"
@@ -45,19 +44,20 @@ std::string CreateArgs::debug() const {
     return support::debug_record("CreateArgs", {{"config", config}, {"env", env}, {"vars", vars}});
 }
 
-void create(const CreateArgs& args, const std::optional<std::string>& mount_root) {
+Config read_config(const std::string& path, const Environments& env) {
+    return build::read_scoped_config(logger, path, env, mount_point, "Failed to parse YAML config file '{}': {}");
+}
+
+void create(const CreateArgs& args, const std::optional<build::ImageStage>& image) {
     const templating::Context context = get_template_context(args.vars);
     logger.debug("creating a new data disk: {}", args.debug());
-    const Config config = build::read_config(logger, args.config);
-    if (!mount_root) {
-        build::check_scope(config, args.config, args.env, mount_point);
-    }
+    const Config config = image ? image->config : read_config(args.config, args.env);
 
     build::Workspace workspace;
     {
         const build::Installer installer{logger,
-                                         mount_root ? RootedTree::extending(*mount_root)
-                                                    : mount_own_disk(args, config, workspace),
+                                         image ? RootedTree::extending(image->root, mount_point)
+                                               : mount_own_disk(args, config, workspace),
                                          {},
                                          context};
         installer.create_default_directories(default_directories());

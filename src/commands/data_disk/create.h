@@ -1,5 +1,7 @@
 #pragma once
 
+#include "commands/build/scope.h"
+
 #include <optional>
 #include <string>
 #include <variant>
@@ -16,9 +18,12 @@ struct CreateArgs {
     std::string debug() const;
 };
 
-/// Builds a disk for /var, on which nothing is measured. Given the `mount_root` of an image, it fills the /var that is
-/// mounted there instead. Needs root.
-void create(const CreateArgs& args, const std::optional<std::string>& mount_root);
+/// Reads the configuration of a data disk, which may hold nothing outside /var.
+Config read_config(const std::string& path, const Environments& env);
+
+/// Builds a disk for /var, on which nothing is measured. As a stage of an image, it fills the /var that is mounted
+/// there instead. Needs root.
+void create(const CreateArgs& args, const std::optional<build::ImageStage>& image);
 
 } // namespace data_disk
 

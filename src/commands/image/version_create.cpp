@@ -45,6 +45,11 @@ void fill_image(const build::Installer& installer, const CreateArgs& args, const
     installer.install_configured(config, args.config, args.env, "Failed to copy file '{}' configured in {}: {}");
 }
 
+std::optional<Config> read_stage(const std::optional<std::string>& path, const Environments& env,
+                                 Config (*read)(const std::string&, const Environments&)) {
+    return path ? std::optional(read(*path, env)) : std::nullopt;
+}
+
 } // namespace
 
 std::string CreateArgs::debug() const {
@@ -74,6 +79,10 @@ void create(const CreateArgs& args, const CliData& data) {
     const ObjectId organization = data.resolve_organization(args.org);
     create_logger.debug("creating a new disk: {}", args.debug());
     const Config config = build::read_config(create_logger, args.config);
+    // The later stages are read now, so that one which reaches beyond its partition is refused before the disk is
+    // made: the root partition holds only what this version's lists hold.
+    std::optional<Config> deployment_config = read_stage(args.deployment_config, args.env, deployment::read_config);
+    std::optional<Config> data_config = read_stage(args.data_config, args.env, data_disk::read_config);
     build::Generators generators(create_logger);
 
     build::Workspace workspace;
@@ -102,10 +111,10 @@ void create(const CreateArgs& args, const CliData& data) {
             .vars = args.vars,
             .no_kalvo = args.no_kalvo,
         };
-        deployment::create(deployment_args, data, root);
+        deployment::create(deployment_args, data, build::ImageStage{root, std::move(*deployment_config)});
     }
     if (args.data_config) {
-        data_disk::create({*args.data_config, args.env, args.vars}, root);
+        data_disk::create({*args.data_config, args.env, args.vars}, build::ImageStage{root, std::move(*data_config)});
     }
 
     disk.flush();

@@ -1,7 +1,6 @@
 #include "commands/server/deployment_create.h"
 
 #include "commands/build/installer.h"
-#include "commands/build/scope.h"
 #include "commands/build/steps.h"
 #include "commands/build/template_context.h"
 #include "commands/build/workspace.h"
@@ -56,16 +55,17 @@ std::string CreateArgs::debug() const {
                                                 {"no_kalvo", no_kalvo}});
 }
 
-void create(const CreateArgs& args, const CliData& data, const std::optional<std::string>& mount_root) {
+Config read_config(const std::string& path, const Environments& env) {
+    return build::read_scoped_config(create_logger, path, env, mount_point, "Failed to parse YAML from '{}': {}");
+}
+
+void create(const CreateArgs& args, const CliData& data, const std::optional<build::ImageStage>& image) {
     data.require_login();
     const templating::Context context = get_template_context(args.vars);
     const ObjectId server = data.resolve_server(args.server);
     data.resolve_organization(args.org); // demanded, though no part of the request
     create_logger.debug("creating a new disk: {}", args.debug());
-    const Config config = build::read_config(create_logger, args.config, "Failed to parse YAML from '{}': {}");
-    if (!mount_root) {
-        build::check_scope(config, args.config, args.env, mount_point);
-    }
+    const Config config = image ? image->config : read_config(args.config, args.env);
 
     create_logger.debug("generating deployment PKI");
     const ObjectId id = ObjectId::generate();
@@ -80,8 +80,8 @@ void create(const CreateArgs& args, const CliData& data, const std::optional<std
     with_context([&] { generators.ima.add_boot_aggregate_for_no_tpm(); }, "Failed to add boot aggregate: {}");
     {
         const build::Installer installer{create_logger,
-                                         mount_root ? RootedTree::extending(*mount_root)
-                                                    : mount_own_disk(args, config, working_dir, workspace),
+                                         image ? RootedTree::extending(image->root, mount_point)
+                                               : mount_own_disk(args, config, working_dir, workspace),
                                          generators.processors(), context};
         installer.create_default_directories(default_directories());
         installer.copy_default_files(default_files(pki_dir, args.appraiser_ca, !args.no_kalvo));

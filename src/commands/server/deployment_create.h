@@ -1,5 +1,6 @@
 #pragma once
 
+#include "commands/build/scope.h"
 #include "commands/cli_data.h"
 
 #include <cstdint>
@@ -24,8 +25,11 @@ struct CreateArgs {
     std::string debug() const;
 };
 
-/// Builds and measures a disk for /usr with fresh key material, and uploads its record. Given the `mount_root` of an
-/// image, it fills the /usr that is mounted there instead. Needs root.
-void create(const CreateArgs& args, const CliData& data, const std::optional<std::string>& mount_root);
+/// Reads the configuration of a deployment, which may hold nothing outside /usr.
+Config read_config(const std::string& path, const Environments& env);
+
+/// Builds and measures a disk for /usr with fresh key material, and uploads its record. As a stage of an image, it
+/// fills the /usr that is mounted there instead. Needs root.
+void create(const CreateArgs& args, const CliData& data, const std::optional<build::ImageStage>& image);
 
 } // namespace mirkelvm::deployment

@@ -50,8 +50,8 @@ RootedTree::RootedTree(std::string root, std::string scope)
     : root_path_(std::move(root)), scope_(std::move(scope)), root_(Descriptor::open(root_path_, O_PATH | O_DIRECTORY)) {
 }
 
-RootedTree RootedTree::extending(std::string root) {
-    RootedTree tree(std::move(root));
+RootedTree RootedTree::extending(std::string root, std::string scope) {
+    RootedTree tree(std::move(root), std::move(scope));
     tree.made_ = std::make_unique<MadeNames>();
     return tree;
 }

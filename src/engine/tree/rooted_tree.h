@@ -29,9 +29,9 @@ public:
     /// With a `scope`, paths that do not lie at or below it are refused too.
     explicit RootedTree(std::string root, std::string scope = "");
 
-    /// A tree that holds what an earlier stage of a build has made and measured. Entries may be added anywhere, but
-    /// nothing that this tree did not make may be replaced, removed or changed.
-    static RootedTree extending(std::string root);
+    /// A tree that holds what an earlier stage of a build has made and measured. Entries may be added within `scope`,
+    /// but nothing that this tree did not make may be replaced, removed or changed.
+    static RootedTree extending(std::string root, std::string scope);
 
     /// Where `path` is on the host. Never write through it.
     std::string host_path(const std::string& path) const;

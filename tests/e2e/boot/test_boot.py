@@ -27,6 +27,7 @@ def test_the_kernel_measures_what_was_uploaded(built):
 def test_the_executable_segments_on_the_disk_give_the_uploaded_kalvo_digests(built):
     assert kalvo_digests(built.image) == built.kalvo
     assert {"/sbin/init", *PROGRAMS} == built.kalvo.keys()
+    assert len(set(built.kalvo.values())) == len(built.kalvo)  # each program has code of its own
 
 
 def test_the_kernel_refuses_files_changed_after_the_build_whoever_owns_them(built, tmp_path):

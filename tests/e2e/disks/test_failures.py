@@ -107,20 +107,16 @@ FAILURES = {
         as_it_is,
         "Failed to get disk: a partition with a None size is not last in the list",
     ),
-    "a measured program, by a deployment": (
+    "what the file system made, by a deployment": (
         FULL_IMAGE,
-        files("deployment", file("data.yaml", "/sbin/init")),
-        f"Failed to copy 'data.yaml' configured in deployment.yaml: {IN_THE_IMAGE.format('/sbin/init')}",
+        files("deployment", file("data.yaml", "/usr/lost+found")),
+        "Failed to copy 'data.yaml' configured in deployment.yaml: "
+        + IN_THE_IMAGE.format(re.escape("/usr/lost+found")),
     ),
     "the same, spelt otherwise, by a data disk": (
         IMAGE_AND_DATA,
-        files("data", file("data.yaml", "./sbin//init")),
-        f"Failed to copy 'data.yaml' configured in data.yaml: {IN_THE_IMAGE.format('./sbin//init')}",
-    ),
-    "a measured directory": (
-        IMAGE_AND_DATA,
-        lambda user: configure(user, "data", dirs=[{"path": "etc/"}]),
-        IN_THE_IMAGE.format("etc/"),
+        lambda user: configure(user, "data", dirs=[{"path": "./var//lost+found/"}]),
+        IN_THE_IMAGE.format(re.escape("./var//lost+found/")),
     ),
     "missing download": (
         BUILD_DATA,
@@ -188,15 +184,42 @@ def test_refusals_come_before_any_disk_is_made(builder):
         assert not (builder.home / "disk.raw").exists(), name
 
 
-def test_a_lone_disk_refuses_what_lies_outside_it_before_it_is_made(builder):
-    configure(builder, "deployment", raw(8), files=[file("data.yaml", "/usr2")])
-    configure(builder, "data", raw(8), dirs=[{"path": "/var/a"}, {"path": "etc"}])
-    assert re.fullmatch(
-        "Failed to copy 'data.yaml' configured in deployment.yaml: path '/usr2' is outside /usr.*",
-        builder.error(BUILD_DEPLOYMENT),
-    )
-    assert re.fullmatch("path 'etc' is outside /var.*", builder.error(BUILD_DATA))
+OUTSIDE = "path '{}' is outside {}, the only directory on this disk"
+COPYING = "Failed to copy 'data.yaml' configured in {}.yaml: "
+
+# Each stage writes only beneath its own directory, alone or in an image: what an image's lists were made of is all
+# that its root partition holds.
+SCOPES = {
+    "lone deployment": (BUILD_DEPLOYMENT, "deployment", {"files": [file("data.yaml", "/usr2")]}, "/usr2", "/usr"),
+    "lone data disk": (BUILD_DATA, "data", {"dirs": [{"path": "/var/a"}, {"path": "etc"}]}, "etc", "/var"),
+    "deployment of an image": (
+        FULL_IMAGE,
+        "deployment",
+        {"files": [file("data.yaml", "/sbin/init")]},
+        "/sbin/init",
+        "/usr",
+    ),
+    "data of an image": (IMAGE_AND_DATA, "data", {"files": [file("data.yaml", "/etc/new")]}, "/etc/new", "/var"),
+    "the same, spelt otherwise": (
+        IMAGE_AND_DATA,
+        "data",
+        {"files": [file("data.yaml", "./sbin//init")]},
+        "./sbin//init",
+        "/var",
+    ),
+    "a directory of an image's data": (FULL_IMAGE, "data", {"dirs": [{"path": "etc/"}]}, "etc/", "/var"),
+}
+
+
+@pytest.mark.parametrize("line, config, entries, path, scope", SCOPES.values(), ids=SCOPES)
+def test_a_stage_refuses_what_lies_outside_it_before_anything_is_made(builder, line, config, entries, path, scope):
+    configure(builder, "image", raw(96))
+    for stage in "deployment", "data":
+        configure(builder, stage, raw(8), **(entries if stage == config else {}))
+    copying = COPYING.format(config) if "files" in entries else ""
+    assert builder.error(line) == copying + OUTSIDE.format(path, scope)
     assert not (builder.home / "disk.raw").exists() and not (builder.home / "pki-arguments").exists()
+    assert builder.services.requests == []
 
 
 @pytest.mark.parametrize("line, config", [(BUILD_IMAGE, "image"), (BUILD_DATA, "data")])

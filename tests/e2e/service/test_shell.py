@@ -8,7 +8,7 @@ import pytest
 from standin.authorization import refusal
 from standin.console import ORG
 from standin.messages import Answer, envelope
-from standin.terminal import Shell
+from standin.terminal import Pane, Shell
 from standin.user import STANDIN
 
 
@@ -120,6 +120,31 @@ def test_the_terminal_is_left_as_it_was(stranger, key, last_words):
         assert last_words in shell.await_end() and shell.child.exitstatus != 0
         modes = termios.tcgetattr(shell.child.child_fd)[3]
         assert modes & termios.ECHO and modes & termios.ICANON
+
+
+PROMPT = "? mirkelvm › "
+
+
+# What was typed stays on the screen, and the message begins the row below it, which may be one that the line filled.
+@pytest.mark.parametrize(
+    "keys, rows",
+    [
+        (["image li"], [PROMPT + "image li"]),
+        ([], [PROMPT.rstrip()]),
+        (["x" * 57], [PROMPT + "x" * 57]),
+        (["x" * 60, "C-a"], [PROMPT + "x" * 57, "xxx"]),
+    ],
+    ids=["typed", "nothing", "a full row", "the cursor on the row above"],
+)
+def test_ctrl_c_at_the_prompt_reports_on_a_line_of_its_own(stranger, tmp_path, keys, rows):
+    with Pane(stranger, tmp_path, columns=70) as pane:
+        for key in keys:
+            pane.type(key)
+        pane.await_rows(lambda shown: shown[-len(rows) :] == rows)
+        pane.type("C-c")
+        shown = pane.await_rows(lambda _: pane.ended())
+    message = "unable to read command from command line: interrupted by SIGINT"
+    assert shown[-len(rows) - 1 :] == rows + [message]
 
 
 def test_the_shell_starts_without_sudo(stranger):

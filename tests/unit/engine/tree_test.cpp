@@ -115,7 +115,7 @@ TEST_F(Tree, NeverWritesOutside) {
 TEST_F(Tree, ExtendsAnotherStageButChangesNothingOfIt) {
     copy(host.path() + "/secret", "/etc/secret");
     create("/etc/d");
-    const RootedTree later = RootedTree::extending(image.path());
+    const RootedTree later = RootedTree::extending(image.path(), "/etc");
     const auto copy_later = [&](const std::string& source, const std::string& destination, bool is_template = false) {
         File{.source = {source}, .destination = destination, .permissions = 0600, .is_template = is_template}.copy(
             later, {}, {});
@@ -128,11 +128,12 @@ TEST_F(Tree, ExtendsAnotherStageButChangesNothingOfIt) {
     expect_refusals([&](const auto& path) { copy_later(host.path() + "/second", path); },
                     {{"/etc/secret", "path '/etc/secret' " + in_the_image},
                      {"./etc//secret", "path './etc//secret' " + in_the_image},
-                     {"/etc/d", "path '/etc/d' " + in_the_image}});
+                     {"/etc/d", "path '/etc/d' " + in_the_image},
+                     {"/new", "path '/new' is outside /etc, the only directory on this disk"}});
     EXPECT_THAT(error_of([&] { copy_later(host.path() + "/second", "/etc/secret", true); }), HasSubstr(in_the_image));
     EXPECT_EQ(error_of([&] { copy_later(host.path() + "/*", "/etc"); }), "path '/etc/secret' " + in_the_image);
     expect_refusals([&](const auto& path) { Dir{.path = path, .permissions = 0700}.create(later, {}); },
-                    {{"/etc/d", in_the_image}, {"etc/", in_the_image}, {"/", in_the_image}});
+                    {{"/etc/d", in_the_image}, {"etc/", in_the_image}, {"/", "is outside /etc"}});
     EXPECT_THAT(error_of([&] { later.remove("/etc/secret"); }), HasSubstr(in_the_image));
     EXPECT_THAT(error_of([&] { later.make_symlink("/etc/secret", "x"); }), HasSubstr(in_the_image));
 
