@@ -44,7 +44,7 @@ UNDECODABLE = "transport error: failed to deserialize response: error decoding r
 )
 def test_bad_answers(user, services, answer, message):
     services.script(answer)
-    assert user.run(LIST).stdout == f"ERROR mirkelvm - {message}\n"
+    assert user.failed(LIST).stdout == f"ERROR mirkelvm - {message}\n"
 
 
 def test_an_answer_read_into_memory_is_bounded(user, services, tmp_path):
@@ -52,8 +52,7 @@ def test_an_answer_read_into_memory_is_bounded(user, services, tmp_path):
     huge.touch()
     os.truncate(huge, (256 << 20) + 1)
     services.script(Answer(body=huge, unframed=True))
-    result = user.run(f"-v {LIST}")
-    assert result.stdout.endswith(
+    assert user.failed(f"-v {LIST}").stdout.endswith(
         f"INFO mirkelvm::http - request or response body error for url ({URL}): the body is longer than 256 MiB\n"
         f"ERROR mirkelvm - transport error: failed to deserialize response: request or response body error for url ({URL})\n"
     )
@@ -79,7 +78,7 @@ def test_roots(user, services, tmp_path):
 
     assert user.error(LIST, SSL_CERT_FILE=None) == f"{NO_ANSWER} ({URL})"
     assert user.error(LIST, SSL_CERT_FILE=other / "ca.pem") == f"{NO_ANSWER} ({URL})"
-    assert "(certificate /CN=Stand-in services)" in user.run(f"-v {LIST}", SSL_CERT_FILE=other / "ca.pem").stdout
+    assert "(certificate /CN=Stand-in services)" in user.failed(f"-v {LIST}", SSL_CERT_FILE=other / "ca.pem").stdout
     assert user.error(f"--host wrong.example {LIST}").startswith(NO_ANSWER)
     assert services.requests == []
     user.output(LIST, SSL_CERT_FILE=None, SSL_CERT_DIR=hashed)
@@ -120,7 +119,7 @@ def test_proxy_credentials_stay_out_of_messages(user, services, name):
         services.script(redirect(f"http://{CONSOLE}/x"))
     for line in ["-v toolchain install", f"-v {LIST}"] if secure else [f"-v {LIST}"]:
         proxies = {"HTTPS_PROXY": None if secure else services.proxy, name: "http://u:hunt#er2@127.0.0.1:1"}
-        result = user.run(line, **proxies)
+        result = user.failed(line, **proxies)
         output = result.stdout + result.stderr
         assert "hunt" not in output and "'http://u:***@127.0.0.1:1'" in output, line
 
@@ -145,7 +144,8 @@ def test_a_closed_pipe_is_quiet_but_a_full_disk_is_not(user):
     with open(writer, "w") as closed, open("/dev/full", "w") as full:
         result = user.run(f"-vv {LIST}", stdout=closed)
         assert (result.returncode, result.stderr) == (0, "")
-        assert "No space left on device" in user.run(LIST, stdout=full).stderr
+        result = user.run(LIST, stdout=full)
+        assert result.returncode == 1 and "No space left on device" in result.stderr
 
 
 @pytest.fixture
