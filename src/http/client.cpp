@@ -28,10 +28,10 @@ bool is_forbidden_in_header(char c) {
 Url redirect_target(const Url& from, const std::string& location, Redirects policy) {
     const std::optional<Url> target = from.join(location);
     if (!target || !is_spoken(target)) {
-        throw HttpError(Kind::Redirect, from.to_string(), "the target is not an http or https URL");
+        fail(Kind::Redirect, from.to_string(), "the target is not an http or https URL");
     }
     if (policy == Redirects::FollowSecurely && target->scheme() != "https") {
-        throw HttpError(Kind::Redirect, from.to_string(), "the target is not an https URL");
+        fail(Kind::Redirect, from.to_string(), "the target is not an https URL");
     }
     return *target;
 }
@@ -81,7 +81,7 @@ Response Client::send(const Url& first, Request request) const {
             request = {Method::Get, url.address()};
         }
     }
-    throw HttpError(Kind::Redirect, first.to_string(), "too many redirects");
+    fail(Kind::Redirect, first.to_string(), "too many redirects");
 }
 
 /// The value of the header "Authorization" for the origin of `first`.

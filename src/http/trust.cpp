@@ -11,7 +11,7 @@ namespace {
 
 [[noreturn]] void refuse(std::string_view cause) {
     ERR_clear_error();
-    throw HttpError(HttpError::Kind::Builder, "", cause);
+    fail(HttpError::Kind::Builder, "", cause);
 }
 
 // A location that cannot be loaded adds no trust, and the handshake then says so.
