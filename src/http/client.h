@@ -27,8 +27,8 @@ struct ClientOptions {
     /// redirect to another host, port or scheme.
     std::optional<std::string> bearer_token{};
     bool system_roots = true;
-    /// Further roots, as PEM.
-    std::string roots{};
+    /// Further roots, as PEM. A text without a certificate is refused.
+    std::optional<std::string> roots{};
     Redirects redirects = Redirects::Follow;
 };
 

@@ -4,18 +4,21 @@ import json
 import os
 import shutil
 import socket
+import ssl
 import subprocess
 
 import pytest
 from standin.console import ORG, oid
 from standin.messages import Answer, envelope, json_answer, redirect
 from standin.services import CONSOLE, DOWNLOAD
-from standin.user import ROOT
+from standin.user import AUTHORITY, ROOT
 
 LIST = "organization list"
 URL = f"https://{CONSOLE}/cli/org"
 NO_ANSWER = "transport error: request failed: error sending request for url"
 UNDECODABLE = "transport error: failed to deserialize response: error decoding response body"
+NO_CLIENT = "Unable to create HTTP client: builder error"
+NO_ROOT = "the roots hold no certificate"
 
 
 @pytest.mark.parametrize(
@@ -87,17 +90,28 @@ def test_roots(user, services, tmp_path):
 
 
 @pytest.mark.parametrize(
-    "name, message",
+    "name, message, cause",
     [
-        ("missing", "Unable to open root certificate file.: No such file"),
-        (".", "Unable to read root certificate file.: Is a directory"),
-        ("damaged.pem", "Unable to create HTTP client: builder error"),
+        ("missing", "Unable to open root certificate file.: No such file", None),
+        (".", "Unable to read root certificate file.: Is a directory", None),
+        ("damaged.pem", NO_CLIENT, "a root certificate cannot be decoded"),
+        ("empty.pem", NO_CLIENT, NO_ROOT),
+        ("text.pem", NO_CLIENT, NO_ROOT),
+        ("key.pem", NO_CLIENT, NO_ROOT),
+        ("ca.der", NO_CLIENT, NO_ROOT),
     ],
 )
-def test_a_bad_extra_root_stops_the_program(user, name, message):
+def test_a_bad_extra_root_stops_the_program(user, services, name, message, cause):
     (user.home / "damaged.pem").write_text("-----BEGIN CERTIFICATE-----\nAAAA\n-----END CERTIFICATE-----\n")
-    result = user.run(f"--ca-certificate {name} quit")
+    (user.home / "empty.pem").touch()
+    (user.home / "text.pem").write_text(f"the authority is in {services.ca_file}\n")
+    shutil.copy(AUTHORITY / "server.key", user.home / "key.pem")
+    (user.home / "ca.der").write_bytes(ssl.PEM_cert_to_DER_cert(services.ca_file.read_text()))
+
+    result = user.run(f"-v --ca-certificate {name} {LIST}")
     assert result.returncode == 1 and result.stderr.startswith(message)
+    assert result.stdout == (f"INFO mirkelvm::http - builder error: {cause}\n" if cause else "")
+    assert services.requests == []
 
 
 def test_proxy_variables(user, services):
