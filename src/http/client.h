@@ -16,9 +16,8 @@ class ClientState;
 class Transfer;
 
 enum class Redirects {
-    Follow,
-    FollowSecurely, ///< a redirect to plain http is an error
-    Return,         ///< a redirect is an answer like any other
+    Follow, ///< except from a request that began over https to another scheme
+    Return, ///< a redirect is an answer like any other
 };
 
 struct ClientOptions {

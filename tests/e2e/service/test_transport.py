@@ -126,23 +126,35 @@ def test_proxy_variables(user, services):
         user.output(direct, HTTPS_PROXY=dead_proxy, **{name: "example.org,localhost"})
 
 
-@pytest.mark.parametrize("name", ["HTTPS_PROXY", "https_proxy", "ALL_PROXY", "all_proxy", "HTTP_PROXY", "http_proxy"])
-def test_proxy_credentials_stay_out_of_messages(user, services, name):
-    secure = name.lower() != "http_proxy"
-    if not secure:
-        services.script(redirect(f"http://{CONSOLE}/x"))
-    for line in ["-v toolchain install", f"-v {LIST}"] if secure else [f"-v {LIST}"]:
-        proxies = {"HTTPS_PROXY": None if secure else services.proxy, name: "http://u:hunt#er2@127.0.0.1:1"}
-        result = user.failed(line, **proxies)
+# The plain proxy variables serve only plain URLs, which URL sources can have: see the disk tests.
+@pytest.mark.parametrize("name", ["HTTPS_PROXY", "https_proxy", "ALL_PROXY", "all_proxy"])
+def test_proxy_credentials_stay_out_of_messages(user, name):
+    for line in ["-v toolchain install", f"-v {LIST}"]:
+        result = user.failed(line, **{"HTTPS_PROXY": None, name: "http://u:hunt#er2@127.0.0.1:1"})
         output = result.stdout + result.stderr
         assert "hunt" not in output and "'http://u:***@127.0.0.1:1'" in output, line
 
 
-@pytest.mark.parametrize("elsewhere", [f"https://{DOWNLOAD}/x", f"https://{CONSOLE}:8443/x", f"http://{CONSOLE}/x"])
+@pytest.mark.parametrize("elsewhere", [f"https://{DOWNLOAD}/x", f"https://{CONSOLE}:8443/x"])
 def test_the_token_does_not_follow_a_redirect_elsewhere(user, services, elsewhere):
     services.script(redirect("/moved"), redirect(elsewhere), envelope([]))
-    user.output(LIST, HTTP_PROXY=services.proxy)
+    user.output(LIST)
     assert ["Authorization" in request.headers for request in services.requests] == [True, True, False]
+
+
+@pytest.mark.parametrize("line", [LIST, f"image create --org {ORG} -n web"])
+def test_a_request_made_over_https_is_never_followed_to_plain_http(user, services, line):
+    services.script(redirect(f"http://u:hunter2@{CONSOLE}/cli/elsewhere", 307))
+    result = user.failed(f"-v {line}", HTTP_PROXY=services.proxy)
+    [request] = services.requests
+    url = f"https://{CONSOLE}{request.path}"
+    assert result.stdout == (
+        "INFO mirkelvm::login - Successfully loaded credentials\n"
+        f"INFO mirkelvm::http - error following redirect for url ({url}): "
+        f"the target http://u:***@{CONSOLE}/cli/elsewhere is not an https URL\n"
+        f"ERROR mirkelvm - transport error: request failed: error following redirect for url ({url})\n"
+    )
+    assert request.scheme == "https" and "hunter2" not in result.stderr
 
 
 def test_at_most_ten_redirects_are_followed(user, services):
