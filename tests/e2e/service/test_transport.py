@@ -10,8 +10,8 @@ import subprocess
 import pytest
 from standin.console import ORG, oid
 from standin.messages import Answer, envelope, json_answer, redirect
-from standin.services import CONSOLE, DOWNLOAD
-from standin.user import AUTHORITY, ROOT
+from standin.services import CONSOLE, DOWNLOAD, Services
+from standin.user import AUTHORITY, ROOT, User
 
 LIST = "organization list"
 URL = f"https://{CONSOLE}/cli/org"
@@ -112,6 +112,17 @@ def test_a_bad_extra_root_stops_the_program(user, services, name, message, cause
     assert result.returncode == 1 and result.stderr.startswith(message)
     assert result.stdout == (f"INFO mirkelvm::http - builder error: {cause}\n" if cause else "")
     assert services.requests == []
+
+
+def test_a_host_is_requested_and_shown_in_its_ascii_form(user, tmp_path):
+    assert user.error(f"--host Ñ.mirkel.example {LIST}") == f"{NO_ANSWER} (https://xn--ida.mirkel.example/cli/org)"
+
+    subprocess.run([ROOT / "tests/standin/make-authority", tmp_path / "idn", "xn--ida.mirkel.example"], check=True)
+    with Services(tmp_path / "idn") as services:
+        named = User(services, tmp_path / "named")
+        named.store_sign_in()
+        assert "Acme" in named.output(f"--host ñ.mirkel.example {LIST}")
+        assert [request.host for request in services.requests] == ["xn--ida.mirkel.example"]
 
 
 def test_proxy_variables(user, services):
