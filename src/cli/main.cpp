@@ -63,8 +63,7 @@ std::optional<std::string> get_root_certificate(const MainArgs& args) {
 }
 
 http::Client get_http_client(const std::optional<std::string>& certificate) {
-    return with_context([&] { return http::Client({.cookies = true, .roots = certificate.value_or("")}); },
-                        client_failure);
+    return with_context([&] { return http::Client({.cookies = true, .roots = certificate}); }, client_failure);
 }
 
 int run_one_shot(const Command& command, CliData& data) {

@@ -25,13 +25,15 @@ bool is_forbidden_in_header(char c) {
     return (static_cast<unsigned char>(c) < 0x20 && c != '\t') || c == '\x7F';
 }
 
-Url redirect_target(const Url& from, const std::string& location, Redirects policy) {
+/// Where a redirect from `from` leads, for a request that began at `first`. What began over https stays on https: its
+/// body would otherwise go out in the clear, and anyone on the way could answer in the server's name.
+Url redirect_target(const Url& first, const Url& from, const std::string& location) {
     const std::optional<Url> target = from.join(location);
     if (!target || !is_spoken(target)) {
-        throw HttpError(Kind::Redirect, from.to_string(), "the target is not an http or https URL");
+        fail(Kind::Redirect, from.to_string(), "the target is not an http or https URL");
     }
-    if (policy == Redirects::FollowSecurely && target->scheme() != "https") {
-        throw HttpError(Kind::Redirect, from.to_string(), "the target is not an https URL");
+    if (first.scheme() == "https" && target->scheme() != "https") {
+        fail(Kind::Redirect, from.to_string(), fmt::format("the target {} is not an https URL", target->to_string()));
     }
     return *target;
 }
@@ -72,7 +74,7 @@ Response Client::send(const Url& first, Request request) const {
             return response;
         }
 
-        url = redirect_target(url, *location, options.redirects);
+        url = redirect_target(first, url, *location);
         // The exchange is finished before the next begins: what is left of its body would otherwise be read as the
         // next answer on the same connection.
         response.bytes();
@@ -81,7 +83,7 @@ Response Client::send(const Url& first, Request request) const {
             request = {Method::Get, url.address()};
         }
     }
-    throw HttpError(Kind::Redirect, first.to_string(), "too many redirects");
+    fail(Kind::Redirect, first.to_string(), "too many redirects");
 }
 
 /// The value of the header "Authorization" for the origin of `first`.

@@ -16,9 +16,8 @@ class ClientState;
 class Transfer;
 
 enum class Redirects {
-    Follow,
-    FollowSecurely, ///< a redirect to plain http is an error
-    Return,         ///< a redirect is an answer like any other
+    Follow, ///< except from a request that began over https to another scheme
+    Return, ///< a redirect is an answer like any other
 };
 
 struct ClientOptions {
@@ -27,8 +26,8 @@ struct ClientOptions {
     /// redirect to another host, port or scheme.
     std::optional<std::string> bearer_token{};
     bool system_roots = true;
-    /// Further roots, as PEM.
-    std::string roots{};
+    /// Further roots, as PEM. A text without a certificate is refused.
+    std::optional<std::string> roots{};
     Redirects redirects = Redirects::Follow;
 };
 

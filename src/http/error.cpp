@@ -1,9 +1,13 @@
 #include "http/error.h"
 
+#include "support/log.h"
+
 #include <array>
 
 namespace http {
 namespace {
+
+constexpr support::Logger logger("mirkelvm::http");
 
 constexpr std::array<std::string_view, 5> phrases{
     "builder error",
@@ -24,5 +28,11 @@ HttpError::HttpError(Kind kind, std::string_view url, std::string_view cause)
     : Error(describe(kind, url),
             support::debug_record("HttpError", {{"error", describe(kind, url)}, {"cause", cause}})),
       kind_(kind) {}
+
+void fail(HttpError::Kind kind, std::string_view url, std::string_view cause) {
+    const HttpError error(kind, url, cause);
+    logger.info("{}: {}", error, cause);
+    throw error;
+}
 
 } // namespace http

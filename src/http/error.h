@@ -20,4 +20,7 @@ private:
     Kind kind_;
 };
 
+/// Throws, and logs at Info the cause, which only the error's debug text holds.
+[[noreturn]] void fail(HttpError::Kind kind, std::string_view url, std::string_view cause);
+
 } // namespace http

@@ -2,7 +2,6 @@
 
 #include "support/environment.h"
 #include "support/interrupt.h"
-#include "support/log.h"
 #include "support/text.h"
 
 #include <openssl/ssl.h>
@@ -17,8 +16,6 @@ std::optional<std::string> proxy_variable(const char* name) {
     auto value = support::find_variable(name);
     return value ? value : support::find_variable(support::ascii_lower(name).c_str());
 }
-
-constexpr support::Logger logger("mirkelvm::http");
 
 /// The subject of the first certificate that the last handshake refused. libcurl tells only what was wrong with it.
 std::string& rejected_certificate() {
@@ -176,9 +173,7 @@ void Transfer::fail(Kind kind) const {
 }
 
 void Transfer::fail(Kind kind, const std::string& cause) const {
-    const HttpError error(kind, url_.to_string(), cause);
-    logger.info("{}: {}", error, cause);
-    throw error;
+    http::fail(kind, url_.to_string(), cause);
 }
 
 std::size_t Transfer::on_header(char* data, std::size_t size, std::size_t count, Transfer* self) noexcept {

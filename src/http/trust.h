@@ -4,7 +4,8 @@
 
 #include <openssl/x509_vfy.h>
 
-#include <string_view>
+#include <optional>
+#include <string>
 
 namespace http {
 
@@ -12,8 +13,8 @@ namespace http {
 /// `SSL_CERT_DIR` if either is set, else in the default directory.
 class TrustStore {
 public:
-    /// Throws if a certificate in `roots` is damaged.
-    TrustStore(bool with_system_roots, std::string_view roots);
+    /// Throws if `roots` holds no certificate, or a damaged one.
+    TrustStore(bool with_system_roots, const std::optional<std::string>& roots);
 
     /// Loads the system's roots at the first call: many clients never send a request.
     X509_STORE* get();

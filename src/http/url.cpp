@@ -6,6 +6,7 @@
 #include "support/text.h"
 
 #include <curl/curl.h>
+#include <idn2.h>
 
 #include <algorithm>
 #include <array>
@@ -56,6 +57,22 @@ std::string escape(std::string_view text) {
 
 bool has_forbidden_host_byte(std::string_view host) {
     return std::ranges::any_of(host, [](char c) { return is_blank_or_control(c) || support::contains("<>^|\\", c); });
+}
+
+/// The host of a web address as it is requested and shown. A domain name that is not all ASCII is mapped and written
+/// in Punycode by UTS 46, non-transitional, as the WHATWG rules do; the mapping may not yield a byte that no host has.
+std::optional<std::string> ascii_host(const std::string& host) {
+    if (std::ranges::all_of(host, [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        return support::ascii_lower(host);
+    }
+    char* ascii = nullptr;
+    const int result = idn2_to_ascii_8z(host.c_str(), &ascii, IDN2_NFC_INPUT | IDN2_NONTRANSITIONAL);
+    const support::Owned<void, idn2_free> owned(ascii);
+    if (result != IDN2_OK || has_forbidden_host_byte(ascii) ||
+        std::string_view(ascii).find_first_of("#%/:?@[]") != std::string_view::npos) {
+        return std::nullopt;
+    }
+    return ascii;
 }
 
 bool is_valid_opaque_host(std::string_view host) {
@@ -150,9 +167,11 @@ std::optional<Url> Url::parse_web_address(const std::string& scheme, std::string
         !url.set(CURLUPART_URL, fmt::format("{}://{}{}", scheme, authority.host, escape(address.substr(path_start))))) {
         return std::nullopt;
     }
-    const std::string host = support::ascii_lower(url.get(CURLUPART_HOST));
-    url.set(CURLUPART_HOST, host);
-    return Url(url.get(CURLUPART_URL), fmt::format("{}://{}:{}", scheme, host, url.get(CURLUPART_PORT)), authority);
+    const std::optional<std::string> host = ascii_host(url.get(CURLUPART_HOST));
+    if (!host || !url.set(CURLUPART_HOST, *host)) {
+        return std::nullopt;
+    }
+    return Url(url.get(CURLUPART_URL), fmt::format("{}://{}:{}", scheme, *host, url.get(CURLUPART_PORT)), authority);
 }
 
 std::optional<Url> Url::join(std::string_view reference) const {

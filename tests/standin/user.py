@@ -64,11 +64,15 @@ class User:
         assert (result.returncode, result.stderr) == (0, ""), result.stdout + result.stderr
         return result.stdout
 
-    def error(self, line, **changes):
-        """The logged message of a command that must fail."""
+    def failed(self, line, **changes):
+        """The whole result of a command that must fail."""
         result = self.run(line, **changes)
         assert result.returncode == 1 and result.stderr.startswith("Error: "), result.stdout + result.stderr
-        return result.stdout.split("ERROR mirkelvm - ")[1].removesuffix("\n")
+        return result
+
+    def error(self, line, **changes):
+        """The logged message of a command that must fail."""
+        return self.failed(line, **changes).stdout.split("ERROR mirkelvm - ")[1].removesuffix("\n")
 
     def create(self, line, **changes):
         """The identifier that a command prints last."""

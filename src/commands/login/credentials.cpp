@@ -95,8 +95,7 @@ void update_client_from_credentials_cache(CliData& data) {
 }
 
 void update_cli_client_with_access_token(CliData& data, const std::string& access_token) {
-    data.client =
-        http::Client({.cookies = true, .bearer_token = access_token, .roots = data.root_certificate.value_or("")});
+    data.client = http::Client({.cookies = true, .bearer_token = access_token, .roots = data.root_certificate});
 }
 
 } // namespace mirkelvm

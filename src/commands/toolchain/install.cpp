@@ -132,8 +132,7 @@ void make_current(const RootedTree& toolchains, const std::string& name) {
 
 void install() {
     logger.debug("Installing the latest MirkelOS toolchain.");
-    // The toolchain holds a script that builds run as root.
-    const http::Client client({.redirects = http::Redirects::FollowSecurely});
+    const http::Client client;
     const std::string version = get_latest_version(client);
     logger.debug("Latest version is {}.", version);
 

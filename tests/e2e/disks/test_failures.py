@@ -22,7 +22,7 @@ from rig import (
     tool,
 )
 from standin.console import ORG
-from standin.messages import Answer
+from standin.messages import Answer, redirect
 from standin.services import DOWNLOAD
 
 FULL_IMAGE = f"{BUILD_IMAGE} {ALL_PARTITIONS}"
@@ -137,6 +137,16 @@ FAILURES = {
         "Failed to copy .*: " + re.escape(f"error sending request for url (https://ci:***@{DOWNLOAD}/x)"),
     ),
     "file URL": (BUILD_DATA, files("data", file("file:///etc/passwd", "/var/x")), "Failed to copy .*: builder error.*"),
+    "download moved to plain http": (
+        BUILD_DATA,
+        lambda user: (
+            files("data", file(f"https://{DOWNLOAD}/download/x", "/var/x"))(user),
+            user.services.script(redirect(f"http://{DOWNLOAD}/download/x"), path="/x"),
+            user.services.downloads.update(x=b"chosen by anyone on the way"),
+            user.environment.update(HTTP_PROXY=user.services.proxy),
+        ),
+        "Failed to copy .*: " + re.escape(f"error following redirect for url (https://{DOWNLOAD}/download/x)"),
+    ),
 }
 
 REFUSALS = {
@@ -172,6 +182,15 @@ def test_a_failed_step(builder, line, spoil, message):
     result = builder.run(line)
     assert result.returncode == 1
     assert re.fullmatch(f"([0-9a-f]{{24}}\n)?ERROR mirkelvm - {message}\n", result.stdout)  # and no warning
+
+
+# Only URL sources can be plain URLs, the ones that the plain proxy variables serve.
+@pytest.mark.parametrize("name", ["HTTP_PROXY", "http_proxy"])
+def test_the_password_of_a_plain_proxy_stays_out_of_messages(builder, name):
+    configure(builder, "data", raw(8), files=[file(f"http://{DOWNLOAD}/x", "/var/x")])
+    result = builder.failed(f"-v {BUILD_DATA}", **{name: "http://u:hunt#er2@127.0.0.1:1"})
+    output = result.stdout + result.stderr
+    assert "hunt" not in output and "'http://u:***@127.0.0.1:1'" in output
 
 
 def test_refusals_come_before_any_disk_is_made(builder):

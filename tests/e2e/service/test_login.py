@@ -107,5 +107,5 @@ def test_a_failed_write_keeps_the_former_sign_in(user):
 )
 def test_unusable_credentials_leave_the_user_signed_out(user, content, log):
     user.credentials.write_text(content)
-    first, second = user.run("-v organization list").stdout.splitlines()
+    first, second = user.failed("-v organization list").stdout.splitlines()
     assert log in first and second == "ERROR mirkelvm - Not logged in"

@@ -4,18 +4,21 @@ import json
 import os
 import shutil
 import socket
+import ssl
 import subprocess
 
 import pytest
 from standin.console import ORG, oid
 from standin.messages import Answer, envelope, json_answer, redirect
-from standin.services import CONSOLE, DOWNLOAD
-from standin.user import ROOT
+from standin.services import CONSOLE, DOWNLOAD, Services
+from standin.user import AUTHORITY, ROOT, User
 
 LIST = "organization list"
 URL = f"https://{CONSOLE}/cli/org"
 NO_ANSWER = "transport error: request failed: error sending request for url"
 UNDECODABLE = "transport error: failed to deserialize response: error decoding response body"
+NO_CLIENT = "Unable to create HTTP client: builder error"
+NO_ROOT = "the roots hold no certificate"
 
 
 @pytest.mark.parametrize(
@@ -44,7 +47,7 @@ UNDECODABLE = "transport error: failed to deserialize response: error decoding r
 )
 def test_bad_answers(user, services, answer, message):
     services.script(answer)
-    assert user.run(LIST).stdout == f"ERROR mirkelvm - {message}\n"
+    assert user.failed(LIST).stdout == f"ERROR mirkelvm - {message}\n"
 
 
 def test_an_answer_read_into_memory_is_bounded(user, services, tmp_path):
@@ -52,8 +55,7 @@ def test_an_answer_read_into_memory_is_bounded(user, services, tmp_path):
     huge.touch()
     os.truncate(huge, (256 << 20) + 1)
     services.script(Answer(body=huge, unframed=True))
-    result = user.run(f"-v {LIST}")
-    assert result.stdout.endswith(
+    assert user.failed(f"-v {LIST}").stdout.endswith(
         f"INFO mirkelvm::http - request or response body error for url ({URL}): the body is longer than 256 MiB\n"
         f"ERROR mirkelvm - transport error: failed to deserialize response: request or response body error for url ({URL})\n"
     )
@@ -79,7 +81,7 @@ def test_roots(user, services, tmp_path):
 
     assert user.error(LIST, SSL_CERT_FILE=None) == f"{NO_ANSWER} ({URL})"
     assert user.error(LIST, SSL_CERT_FILE=other / "ca.pem") == f"{NO_ANSWER} ({URL})"
-    assert "(certificate /CN=Stand-in services)" in user.run(f"-v {LIST}", SSL_CERT_FILE=other / "ca.pem").stdout
+    assert "(certificate /CN=Stand-in services)" in user.failed(f"-v {LIST}", SSL_CERT_FILE=other / "ca.pem").stdout
     assert user.error(f"--host wrong.example {LIST}").startswith(NO_ANSWER)
     assert services.requests == []
     user.output(LIST, SSL_CERT_FILE=None, SSL_CERT_DIR=hashed)
@@ -88,17 +90,39 @@ def test_roots(user, services, tmp_path):
 
 
 @pytest.mark.parametrize(
-    "name, message",
+    "name, message, cause",
     [
-        ("missing", "Unable to open root certificate file.: No such file"),
-        (".", "Unable to read root certificate file.: Is a directory"),
-        ("damaged.pem", "Unable to create HTTP client: builder error"),
+        ("missing", "Unable to open root certificate file.: No such file", None),
+        (".", "Unable to read root certificate file.: Is a directory", None),
+        ("damaged.pem", NO_CLIENT, "a root certificate cannot be decoded"),
+        ("empty.pem", NO_CLIENT, NO_ROOT),
+        ("text.pem", NO_CLIENT, NO_ROOT),
+        ("key.pem", NO_CLIENT, NO_ROOT),
+        ("ca.der", NO_CLIENT, NO_ROOT),
     ],
 )
-def test_a_bad_extra_root_stops_the_program(user, name, message):
+def test_a_bad_extra_root_stops_the_program(user, services, name, message, cause):
     (user.home / "damaged.pem").write_text("-----BEGIN CERTIFICATE-----\nAAAA\n-----END CERTIFICATE-----\n")
-    result = user.run(f"--ca-certificate {name} quit")
+    (user.home / "empty.pem").touch()
+    (user.home / "text.pem").write_text(f"the authority is in {services.ca_file}\n")
+    shutil.copy(AUTHORITY / "server.key", user.home / "key.pem")
+    (user.home / "ca.der").write_bytes(ssl.PEM_cert_to_DER_cert(services.ca_file.read_text()))
+
+    result = user.run(f"-v --ca-certificate {name} {LIST}")
     assert result.returncode == 1 and result.stderr.startswith(message)
+    assert result.stdout == (f"INFO mirkelvm::http - builder error: {cause}\n" if cause else "")
+    assert services.requests == []
+
+
+def test_a_host_is_requested_and_shown_in_its_ascii_form(user, tmp_path):
+    assert user.error(f"--host Ñ.mirkel.example {LIST}") == f"{NO_ANSWER} (https://xn--ida.mirkel.example/cli/org)"
+
+    subprocess.run([ROOT / "tests/standin/make-authority", tmp_path / "idn", "xn--ida.mirkel.example"], check=True)
+    with Services(tmp_path / "idn") as services:
+        named = User(services, tmp_path / "named")
+        named.store_sign_in()
+        assert "Acme" in named.output(f"--host ñ.mirkel.example {LIST}")
+        assert [request.host for request in services.requests] == ["xn--ida.mirkel.example"]
 
 
 def test_proxy_variables(user, services):
@@ -113,23 +137,35 @@ def test_proxy_variables(user, services):
         user.output(direct, HTTPS_PROXY=dead_proxy, **{name: "example.org,localhost"})
 
 
-@pytest.mark.parametrize("name", ["HTTPS_PROXY", "https_proxy", "ALL_PROXY", "all_proxy", "HTTP_PROXY", "http_proxy"])
-def test_proxy_credentials_stay_out_of_messages(user, services, name):
-    secure = name.lower() != "http_proxy"
-    if not secure:
-        services.script(redirect(f"http://{CONSOLE}/x"))
-    for line in ["-v toolchain install", f"-v {LIST}"] if secure else [f"-v {LIST}"]:
-        proxies = {"HTTPS_PROXY": None if secure else services.proxy, name: "http://u:hunt#er2@127.0.0.1:1"}
-        result = user.run(line, **proxies)
+# The plain proxy variables serve only plain URLs, which URL sources can have: see the disk tests.
+@pytest.mark.parametrize("name", ["HTTPS_PROXY", "https_proxy", "ALL_PROXY", "all_proxy"])
+def test_proxy_credentials_stay_out_of_messages(user, name):
+    for line in ["-v toolchain install", f"-v {LIST}"]:
+        result = user.failed(line, **{"HTTPS_PROXY": None, name: "http://u:hunt#er2@127.0.0.1:1"})
         output = result.stdout + result.stderr
         assert "hunt" not in output and "'http://u:***@127.0.0.1:1'" in output, line
 
 
-@pytest.mark.parametrize("elsewhere", [f"https://{DOWNLOAD}/x", f"https://{CONSOLE}:8443/x", f"http://{CONSOLE}/x"])
+@pytest.mark.parametrize("elsewhere", [f"https://{DOWNLOAD}/x", f"https://{CONSOLE}:8443/x"])
 def test_the_token_does_not_follow_a_redirect_elsewhere(user, services, elsewhere):
     services.script(redirect("/moved"), redirect(elsewhere), envelope([]))
-    user.output(LIST, HTTP_PROXY=services.proxy)
+    user.output(LIST)
     assert ["Authorization" in request.headers for request in services.requests] == [True, True, False]
+
+
+@pytest.mark.parametrize("line", [LIST, f"image create --org {ORG} -n web"])
+def test_a_request_made_over_https_is_never_followed_to_plain_http(user, services, line):
+    services.script(redirect(f"http://u:hunter2@{CONSOLE}/cli/elsewhere", 307))
+    result = user.failed(f"-v {line}", HTTP_PROXY=services.proxy)
+    [request] = services.requests
+    url = f"https://{CONSOLE}{request.path}"
+    assert result.stdout == (
+        "INFO mirkelvm::login - Successfully loaded credentials\n"
+        f"INFO mirkelvm::http - error following redirect for url ({url}): "
+        f"the target http://u:***@{CONSOLE}/cli/elsewhere is not an https URL\n"
+        f"ERROR mirkelvm - transport error: request failed: error following redirect for url ({url})\n"
+    )
+    assert request.scheme == "https" and "hunter2" not in result.stderr
 
 
 def test_at_most_ten_redirects_are_followed(user, services):
@@ -145,7 +181,8 @@ def test_a_closed_pipe_is_quiet_but_a_full_disk_is_not(user):
     with open(writer, "w") as closed, open("/dev/full", "w") as full:
         result = user.run(f"-vv {LIST}", stdout=closed)
         assert (result.returncode, result.stderr) == (0, "")
-        assert "No space left on device" in user.run(LIST, stdout=full).stderr
+        result = user.run(LIST, stdout=full)
+        assert result.returncode == 1 and "No space left on device" in result.stderr
 
 
 @pytest.fixture

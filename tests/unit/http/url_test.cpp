@@ -4,11 +4,12 @@
 namespace http {
 namespace {
 
+std::string normalise(const std::string& text) {
+    const auto url = Url::parse(text);
+    return url ? url->to_string() : "no URL";
+}
+
 TEST(Url, TellsUrlsFromPathsAndNormalisesThem) {
-    const auto normalise = [](const std::string& text) {
-        const auto url = Url::parse(text);
-        return url ? url->to_string() : "no URL";
-    };
     expect_outcomes(normalise, {
                                    {" HTTPS://Example.COM:443", "https://example.com/"},
                                    {"http:example.com\\a/../b c?\u00E9\\", "http://example.com/b%20c?%C3%A9\\"},
@@ -26,6 +27,25 @@ TEST(Url, TellsUrlsFromPathsAndNormalisesThem) {
                                    {"x://a:b/", "no URL"},
                                    {"https://u@/f", "no URL"},
                                });
+}
+
+// A domain name is requested and shown in ASCII. The mapping may not yield a byte that a host cannot have.
+TEST(Url, WritesDomainNamesInAscii) {
+    expect_outcomes(normalise, {
+                                   {"https://\u00F1.mirkel.example/f", "https://xn--ida.mirkel.example/f"},
+                                   {"https://%C3%91.Mirkel.example/", "https://xn--ida.mirkel.example/"},
+                                   {"http://fa\u00DF.example:8080/", "http://xn--fa-hia.example:8080/"},
+                                   {"https://\u00F1\u3002example/", "https://xn--ida.example/"},
+                                   {"https://\uFF11\uFF12\uFF17.0.0.1/", "https://127.0.0.1/"},
+                                   {"https://ab--c.example/", "https://ab--c.example/"},
+                                   {"https://a\uFF1Cb.\u00F1/", "no URL"},
+                                   {"https://a\uFF0Fb.\u00F1/", "no URL"},
+                                   {"https://a\u200Cb.example/", "no URL"},
+                                   {"https://\u0661.example/", "no URL"},
+                               });
+    const auto moved = Url::parse("https://a.example/x")->join("//\u00D1.example/y");
+    EXPECT_EQ(moved->to_string(), "https://xn--ida.example/y");
+    EXPECT_EQ(moved->origin(), Url::parse("https://xn--ida.example/")->origin());
 }
 
 // The user information runs to the last "@". Only its masked form is ever shown, and only the address is requested.
