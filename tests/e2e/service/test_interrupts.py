@@ -1,0 +1,44 @@
+"""A file that the user names is read as its writer sends it, and a signal ends the wait at once."""
+
+import os
+import signal
+import time
+
+import pytest
+from standin.console import ORG
+from standin.processes import await_waiting, left_behind
+
+UPLOAD = f"image version upload --org {ORG} --file"
+
+# Each names a FIFO that no writer opens, or reads standard input from a writer that sends nothing.
+WAITS = {
+    "stored credentials": ("organization list", ".mirkel/credentials.json", signal.SIGTERM),
+    "--ca-certificate": ("--ca-certificate ca.pem organization list", "ca.pem", signal.SIGINT),
+    "--file": (f"{UPLOAD} v.json", "v.json", signal.SIGHUP),
+    "--file /dev/stdin": (f"{UPLOAD} /dev/stdin", None, signal.SIGTERM),
+}
+
+
+@pytest.mark.parametrize("line, fifo, number", WAITS.values(), ids=WAITS)
+def test_a_signal_ends_the_wait_for_a_writer(user, services, line, fifo, number):
+    if fifo:
+        (user.home / fifo).unlink(missing_ok=True)
+        os.mkfifo(user.home / fifo)
+    reader, writer = os.pipe()
+    process = user.start(line, stdin=reader)
+    os.close(reader)
+    try:
+        await_waiting(process)
+        process.send_signal(number)
+        sent = time.monotonic()
+        out, err = process.communicate(timeout=10)
+        took = time.monotonic() - sent
+    finally:
+        os.close(writer)
+        process.kill()
+
+    print(f"{line}: {took:.3f} s from {number.name} to the end")
+    assert process.returncode == -number, out + err
+    assert f"interrupted by {number.name}" in err
+    assert took < 1, f"it took {took:.1f} s to stop"
+    assert services.requests == [] and left_behind(process.pid) == [] and os.listdir(user.temporary) == []
