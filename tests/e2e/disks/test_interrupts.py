@@ -56,13 +56,6 @@ def await_file(path):
         time.sleep(0.05)
 
 
-def running(pid):
-    try:
-        return Path(f"/proc/{pid}/stat").read_text().rsplit(") ", 1)[1][0] not in "ZX"
-    except FileNotFoundError:
-        return False
-
-
 def send(process, number, group):
     """As a terminal does when keys are pressed or the line hangs up, or as `kill` does."""
     if group:
@@ -104,8 +97,7 @@ def test_an_interrupt_stops_the_build_soon_and_uploads_nothing(builder, services
     assert err.startswith("Error: ") and f"interrupted by {name}" in err
     assert took < 10, f"it took {took:.1f} s to stop"
     assert [request for request in services.requests if request.method != "GET"] == uploads
-    if (builder.home / "moment").exists():
-        assert not running((builder.home / "moment").read_text().strip()), "the slow step left its child behind"
+    assert left_behind(process.pid) == [], "the build left a process behind"
 
 
 def test_a_second_ctrl_c_does_not_cut_the_unwinding_short(builder, services):
