@@ -20,13 +20,10 @@ namespace {
 using Buffer = std::array<char, std::size_t{128} << 10>;
 
 /// Waits until `fd` is ready for `events`, or until `signals` is readable or `timeout_ms` is over. True if `fd` is
-/// ready, or has failed, so that the read or write that follows tells why.
-bool poll_with(int fd, short events, int signals, int timeout_ms) {
+/// ready or has failed, and also if `poll` failed: the read or write that follows then tells why.
+bool poll_with(int fd, short events, int signals, int timeout_ms) noexcept {
     std::array<pollfd, 2> waits{{{fd, events, 0}, {signals, POLLIN, 0}}};
-    if (::poll(waits.data(), waits.size(), timeout_ms) < 0 && errno != EINTR) {
-        throw SystemError(errno);
-    }
-    return waits[0].revents != 0;
+    return ::poll(waits.data(), waits.size(), timeout_ms) < 0 ? errno != EINTR : waits[0].revents != 0;
 }
 
 /// Waits until `fd` is ready for `events`. Throws `Interrupted`, also after an `EINTR`.
@@ -38,7 +35,7 @@ void await_ready(int fd, short events) {
 
 /// How much one write may take once `poll` has found `fd` writable, and not wait. A pipe that blocks and has room
 /// takes `PIPE_BUF` bytes whole, but might take more only in part and then wait for its reader.
-std::size_t taken_at_once(int fd) {
+std::size_t taken_at_once(int fd) noexcept {
     struct stat status {};
     const int flags = ::fcntl(fd, F_GETFL);
     const bool never_waits = (flags >= 0 && (flags & O_NONBLOCK) != 0) ||
@@ -46,17 +43,15 @@ std::size_t taken_at_once(int fd) {
     return never_waits ? SIZE_MAX : PIPE_BUF;
 }
 
-/// Writes what `fd` takes of `data` at once, and drops it from `data`. False if `fd` would wait.
-bool write_some(int fd, std::string_view& data, std::size_t at_once) {
+/// Writes what `fd` takes of `data` at once, and drops that from `data`. Gives 0, `EAGAIN` if `fd` took nothing, or
+/// the error of the write.
+int write_some(int fd, std::string_view& data, std::size_t at_once) noexcept {
     const ssize_t count = ::write(fd, data.data(), std::min(data.size(), at_once));
-    if (count < 0 && errno != EAGAIN && errno != EINTR) {
-        throw SystemError(errno);
+    if (count < 0) {
+        return errno == EINTR ? EAGAIN : errno;
     }
-    if (count == 0) {
-        fail("failed to write whole buffer");
-    }
-    data.remove_prefix(std::max<ssize_t>(count, 0));
-    return count > 0;
+    data.remove_prefix(count);
+    return count > 0 ? 0 : EAGAIN;
 }
 
 } // namespace
@@ -168,22 +163,21 @@ void write_all(int fd, std::string_view data) {
     const std::size_t at_once = taken_at_once(fd);
     while (!data.empty()) {
         await_ready(fd, POLLOUT);
-        write_some(fd, data, at_once);
+        if (const int error = write_some(fd, data, at_once); error != 0 && error != EAGAIN) {
+            throw SystemError(error);
+        }
     }
 }
 
 void write_unless_interrupted(int fd, std::string_view data) noexcept {
-    try {
-        const std::size_t at_once = taken_at_once(fd);
-        while (!data.empty()) {
-            const bool stopping = interruption() != 0;
-            const bool ready = poll_with(fd, POLLOUT, stopping ? -1 : signal_descriptor(), stopping ? 0 : -1);
-            if ((!ready || !write_some(fd, data, at_once)) && stopping) {
-                return;
-            }
+    const std::size_t at_once = taken_at_once(fd);
+    while (!data.empty()) {
+        const bool stopping = interruption() != 0;
+        const bool ready = poll_with(fd, POLLOUT, stopping ? -1 : signal_descriptor(), stopping ? 0 : -1);
+        const int error = ready ? write_some(fd, data, at_once) : EAGAIN;
+        if ((error == EAGAIN && stopping) || (error != 0 && error != EAGAIN)) {
+            return; // a log line that cannot be written has nowhere else to go
         }
-    } catch (const Error&) {
-        // A log line that cannot be written has nowhere else to go.
     }
 }
 
