@@ -45,9 +45,10 @@ class User:
         return subprocess.run(**self._command(line, changes), stdout=stdout, timeout=600)
 
     def start(self, line, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, **changes):
-        """Starts `mirkelvm LINE` in a session of its own, which leads one process group as a terminal's job does.
-        Whatever it starts stays in the session, whichever group it leads."""
-        return subprocess.Popen(**self._command(line, changes) | {"stdin": stdin}, stdout=stdout, start_new_session=True)
+        """Starts `mirkelvm LINE` in a process group of its own, as a terminal starts a job, and in a session of its
+        own too: whatever the program starts stays in that session, whichever group it leads."""
+        command = self._command(line, changes) | {"stdin": stdin}
+        return subprocess.Popen(**command, stdout=stdout, start_new_session=True)
 
     def _command(self, line, changes):
         return {
