@@ -3,6 +3,7 @@
 #include "commands/login/credentials.h"
 #include "commands/output.h"
 #include "engine/os/privileges.h"
+#include "support/descriptor.h"
 #include "support/files.h"
 #include "support/interrupt.h"
 #include "support/log.h"
@@ -12,7 +13,6 @@
 
 #include <algorithm>
 #include <csignal>
-#include <iostream>
 
 namespace mirkelvm {
 namespace {
@@ -66,15 +66,21 @@ http::Client get_http_client(const std::optional<std::string>& certificate) {
     return with_context([&] { return http::Client({.cookies = true, .roots = certificate}); }, client_failure);
 }
 
+/// The last words of the program, which nothing may hold up once a signal has come.
+void report(int fd, std::string_view text) {
+    support::write_unless_interrupted(fd, fmt::format("{}\n", text));
+}
+
 int run_one_shot(const Command& command, CliData& data) {
     with_context([&] { update_client_from_credentials_cache(data); }, client_failure);
     try {
+        support::throw_if_interrupted(); // the credentials' read may have been cut short, and the run signed out
         bool quit = false;
         try_execute_command(command, data, quit);
         return EXIT_SUCCESS;
     } catch (const support::Error& error) {
         logger.error("{}", error);
-        std::cerr << "Error: " << error.debug() << '\n';
+        report(STDERR_FILENO, fmt::format("Error: {}", error.debug()));
         return EXIT_FAILURE;
     }
 }
@@ -103,13 +109,13 @@ int run_main(int argc, char** argv) {
         prepare_process();
         return run(parse_main_args({argv + std::min(argc, 1), argv + argc}));
     } catch (const HelpRequest& help) {
-        std::cout << help.what() << '\n';
+        report(STDOUT_FILENO, help.what());
         return EXIT_SUCCESS;
     } catch (const UsageError& error) {
-        std::cerr << error.what() << '\n';
+        report(STDERR_FILENO, error.what());
         return exit_usage;
     } catch (const std::exception& error) {
-        std::cerr << error.what() << '\n';
+        report(STDERR_FILENO, error.what());
         return EXIT_FAILURE;
     }
 }

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -20,7 +21,8 @@ public:
     /// Takes the result of a call that opens something, and throws its error if it failed.
     explicit Descriptor(int result);
 
-    /// Opens a path of the host. Like every descriptor here, it is not handed on to child processes.
+    /// Opens a path of the host, without waiting: a FIFO would hold the open until its other end came. Like every
+    /// descriptor here, it is not handed on to child processes.
     static Descriptor open(const std::string& path, int flags, mode_t mode = 0);
 
     Descriptor(Descriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
@@ -35,7 +37,8 @@ public:
 
     void write_all(std::string_view data) const;
 
-    /// Passes everything from the current offset to the end through a fixed buffer.
+    /// Passes everything from the current offset to the end through a fixed buffer. A pipe or a FIFO is read as its
+    /// writer sends.
     void stream_to(const Sink& sink) const;
 
     /// Passes `length` bytes from `offset` through a fixed buffer, and fails if the file ends before. Both stop with
@@ -53,7 +56,18 @@ private:
     int fd_ = -1;
 };
 
-/// Writes to a descriptor that somebody else owns.
+// Reads and writes wait in `poll`, together with the interrupt pipe, and never in the call itself: a blocked call
+// would outlast a signal. So a FIFO without a writer, or a pipe that nobody reads, ends with `Interrupted`.
+
+/// Up to `buffer.size()` bytes, as soon as there are any; 0 at the end.
+std::size_t read_some(int fd, std::span<char> buffer);
+
+/// Writes everything, also to a descriptor that somebody else owns and that may block, such as standard output.
 void write_all(int fd, std::string_view data);
+
+/// For the log and the last words of the program: like `write_all`, but it never throws, and once a signal has
+/// come, deferred or not, it writes only what the descriptor takes at once and drops the rest. So nothing waits for
+/// a reader while the work stops.
+void write_unless_interrupted(int fd, std::string_view data) noexcept;
 
 } // namespace support

@@ -9,11 +9,9 @@
 #include <atomic>
 #include <climits>
 #include <csignal>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
-#include <iostream>
 
 namespace support {
 namespace {
@@ -54,7 +52,7 @@ void catch_interrupts() {
     check(::pipe2(signal_pipe.data(), O_CLOEXEC | O_NONBLOCK));
     struct sigaction action {};
     action.sa_handler = take_note;
-    action.sa_flags = SA_RESTART;
+    // No SA_RESTART: a call that blocks despite the waits of ours must not be resumed after the signal.
     sigemptyset(&action.sa_mask);
     for (const int signal : stopping_signals) {
         sigaddset(&action.sa_mask, signal);
@@ -76,6 +74,10 @@ void throw_if_interrupted() {
 
 int interrupt_descriptor() {
     return deferred() ? -1 : signal_pipe[0];
+}
+
+int signal_descriptor() {
+    return signal_pipe[0];
 }
 
 // In this order: a signal that comes in between is then still known, though its byte may be taken.
@@ -109,9 +111,6 @@ DeferredInterrupts::~DeferredInterrupts() {
 
 void end_by_interruption() {
     const int signal = caught.load();
-    std::cout.flush();
-    std::cerr.flush();
-    std::fflush(nullptr);
     std::signal(signal, SIG_DFL);
     sigset_t only;
     sigemptyset(&only);

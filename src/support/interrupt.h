@@ -27,6 +27,9 @@ void throw_if_interrupted();
 /// Readable once a signal has come, for waits that `poll`. -1 while interrupts are deferred.
 int interrupt_descriptor();
 
+/// Readable once a signal has come, deferred or not: for a wait that then gives up instead of throwing.
+int signal_descriptor();
+
 /// Forgets the signal, so that the next command can run.
 void clear_interrupt();
 

@@ -1,9 +1,13 @@
 #include "support/log.h"
 
+#include "support/descriptor.h"
 #include "support/utf8.h"
 
+#include <spdlog/details/null_mutex.h>
 #include <spdlog/logger.h>
-#include <spdlog/sinks/stdout_sinks.h>
+#include <spdlog/sinks/base_sink.h>
+
+#include <unistd.h>
 
 #include <array>
 #include <utility>
@@ -27,10 +31,22 @@ const LevelInfo& info_of(LogLevel level) {
     return levels.at(static_cast<std::size_t>(level));
 }
 
-// The sink flushes every record, so records and printed results keep their order.
+/// Writes each record at once, so records and printed results keep their order. A reader that does not read holds
+/// it up only until a signal comes.
+class StandardOutput final : public spdlog::sinks::base_sink<spdlog::details::null_mutex> {
+protected:
+    void sink_it_(const spdlog::details::log_msg& message) override {
+        spdlog::memory_buf_t record;
+        formatter_->format(message, record);
+        write_unless_interrupted(STDOUT_FILENO, {record.data(), record.size()});
+    }
+
+    void flush_() override {}
+};
+
 spdlog::logger& appender() {
     static spdlog::logger instance = [] {
-        spdlog::logger logger("stdout", std::make_shared<spdlog::sinks::stdout_sink_st>());
+        spdlog::logger logger("stdout", std::make_shared<StandardOutput>());
         logger.set_pattern("%v");
         logger.set_level(spdlog::level::warn);
         return logger;

@@ -80,7 +80,7 @@ private:
         pollfd ended{ended_.get(), POLLIN, 0};
         TEMP_FAILURE_RETRY(::poll(&ended, 1, grace_ms));
         ::kill(-pid_, SIGKILL);
-        ::waitpid(std::exchange(pid_, 0), nullptr, 0);
+        TEMP_FAILURE_RETRY(::waitpid(std::exchange(pid_, 0), nullptr, 0)); // a signal must not leave it unreaped
     }
 
     pid_t pid_;

@@ -44,9 +44,11 @@ class User:
         """Runs `mirkelvm LINE` at home. `changes` set variables, or unset them with None."""
         return subprocess.run(**self._command(line, changes), stdout=stdout, timeout=600)
 
-    def start(self, line, **changes):
-        """Starts `mirkelvm LINE` as a terminal starts a job: in a process group of its own."""
-        return subprocess.Popen(**self._command(line, changes), stdout=subprocess.PIPE, process_group=0)
+    def start(self, line, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, **changes):
+        """Starts `mirkelvm LINE` in a process group of its own, as a terminal starts a job, and in a session of its
+        own too: whatever the program starts stays in that session, whichever group it leads."""
+        command = self._command(line, changes) | {"stdin": stdin}
+        return subprocess.Popen(**command, stdout=stdout, start_new_session=True)
 
     def _command(self, line, changes):
         return {

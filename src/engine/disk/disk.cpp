@@ -55,7 +55,7 @@ Disk Disk::from_disk_device(DiskDeviceSpecification specification) {
     logger.debug("Device path is {} and device is {}.", path, *name);
     const std::string sectors = os::linux::read_sector_count(*name);
     logger.debug("Device has size of {} sectors.", sectors);
-    os::linux::require_standard_sectors(path);
+    os::linux::require_standard_block_device(path);
     const std::uint64_t size = support::parse_decimal(sectors, UINT64_MAX / sector_size) * sector_size;
     return {path, std::move(partitions), size, no_partition_scheme, false};
 }

@@ -6,8 +6,6 @@
 #include "engine/tree/file.h"
 #include "support/log.h"
 
-#include <fcntl.h>
-
 namespace mirkelvm {
 
 using namespace mirkel_core;
@@ -19,7 +17,7 @@ bool kalvo_is_executable(const File& file) {
 
 KalvoManifestGenerator::KalvoManifestGenerator(const std::string& toolchain_path) {
     try {
-        vdso = support::to_bytes(get_vdso(toolchain_path).open(O_RDONLY).read_all());
+        vdso = support::to_bytes(get_vdso(toolchain_path).open_regular().read_all());
     } catch (const support::Error& error) {
         throw HashError(HashError::Io, error);
     }

@@ -47,9 +47,13 @@ std::string read_sector_count(const std::string& name, const std::string& block_
     return std::string(support::trim(support::read_text_file(fmt::format("{}/{}/size", block_directory, name))));
 }
 
-void require_standard_sectors(const std::string& device) {
+void require_standard_block_device(const std::string& device) {
+    const support::Descriptor opened = support::Descriptor::open(device, O_RDONLY);
+    if (!S_ISBLK(opened.status().st_mode)) {
+        support::fail("{} is not a block device", device);
+    }
     int bytes = 0;
-    support::check(::ioctl(support::Descriptor::open(device, O_RDONLY).get(), BLKSSZGET, &bytes));
+    support::check(::ioctl(opened.get(), BLKSSZGET, &bytes));
     if (std::cmp_not_equal(bytes, sector_size)) {
         support::fail("device {} has logical sectors of {} bytes, and only {}-byte sectors are supported", device,
                       bytes, sector_size);

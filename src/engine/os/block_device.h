@@ -15,8 +15,9 @@ inline constexpr const char* sysfs_block_directory = "/sys/class/block";
 /// The size of a device such as "sdb", in sectors, as the kernel writes it.
 std::string read_sector_count(const std::string& name, const std::string& block_directory = sysfs_block_directory);
 
-/// Fails unless the device's logical sectors have `sector_size` bytes, which every sector number here assumes.
-void require_standard_sectors(const std::string& device);
+/// Fails unless `device` is a block device whose logical sectors have `sector_size` bytes, which every sector number
+/// here assumes. Anything else that the kernel lists under its name, a FIFO for one, is refused before it is used.
+void require_standard_block_device(const std::string& device);
 
 /// Logs `message`, and gives the kernel time to make device nodes. Throws `Interrupted`.
 void wait_for_devices(std::string_view message);

@@ -5,8 +5,6 @@
 #include "support/path.h"
 #include "support/temporary.h"
 
-#include <fcntl.h>
-
 namespace mirkelvm {
 namespace {
 
@@ -14,15 +12,6 @@ using support::Descriptor;
 using support::with_context;
 
 constexpr std::string_view template_name = "mirkel-template";
-
-/// A FIFO would hang the build and /dev/zero would fill the disk.
-Descriptor open_regular_file(const SourceFile& source) {
-    Descriptor file = source.open(O_RDONLY | O_NONBLOCK);
-    if (!S_ISREG(file.status().st_mode)) {
-        support::fail("the source path is neither a regular file nor a symlink to a regular file");
-    }
-    return file;
-}
 
 /// A client of its own for each file: no cookies, no token, no extra root.
 void download(const http::Url& url, const support::Sink& sink) {
@@ -36,7 +25,7 @@ void download(const http::Url& url, const support::Sink& sink) {
 WrittenFile render(const SourceFile& source, const RootedTree& root, const std::string& path,
                    const templating::Context& context) {
     const std::string text =
-        with_context([&] { return open_regular_file(source).read_all(); }, "Failed to read template '{}': {}", source);
+        with_context([&] { return source.open_regular().read_all(); }, "Failed to read template '{}': {}", source);
     const auto parsed =
         with_context([&] { return templating::Template(text); }, "Failed to parse '{}': {}", template_name);
     Descriptor file = with_context([&] { return root.create_file(path); }, "Unable to write to destination file {}: {}",
@@ -64,7 +53,7 @@ WrittenFile write_plain(const SourceFile& source, const RootedTree& root, const 
         });
         return {std::move(file), digest};
     }
-    const Descriptor input = open_regular_file(source);
+    const Descriptor input = source.open_regular();
     Descriptor file = root.replace_file(path);
     ContentWriter writer(file);
     writer.copy_from(input);

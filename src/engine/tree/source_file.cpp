@@ -3,6 +3,8 @@
 #include "support/files.h"
 #include "support/path.h"
 
+#include <fcntl.h>
+
 namespace mirkelvm {
 
 SourceFile SourceFile::decode(const document::Value& written) {
@@ -25,7 +27,16 @@ support::Descriptor SourceFile::open(int flags) const {
         return support::Descriptor::open(path, flags);
     }
     const std::size_t below = path.find_first_not_of('/', tree.size());
-    return support::open_within(tree, path.substr(std::min(below, path.size())), flags);
+    const int without_waiting = (flags & O_PATH) != 0 ? 0 : O_NONBLOCK; // openat2 takes nothing more with O_PATH
+    return support::open_within(tree, path.substr(std::min(below, path.size())), flags | without_waiting);
+}
+
+support::Descriptor SourceFile::open_regular() const {
+    support::Descriptor file = open(O_RDONLY);
+    if (!S_ISREG(file.status().st_mode)) {
+        support::fail("the source path is neither a regular file nor a symlink to a regular file");
+    }
+    return file;
 }
 
 std::string SourceFile::debug() const {

@@ -30,8 +30,12 @@ struct SourceFile {
     }
     std::string debug() const;
 
-    /// Opens a local source.
+    /// Opens a local source, without waiting for the writer of a FIFO.
     support::Descriptor open(int flags) const;
+
+    /// Opens a local source to read its content, which must be a regular file: a FIFO would hang the build and
+    /// /dev/zero would fill the disk.
+    support::Descriptor open_regular() const;
 };
 
 } // namespace mirkelvm

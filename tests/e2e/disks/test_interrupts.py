@@ -1,13 +1,15 @@
 """An interrupted build unwinds as a failed one does. The `builder` fixture then checks that nothing is left behind."""
 
+import fcntl
 import os
 import signal
 import time
 from pathlib import Path
 
 import pytest
-from rig import ALL_PARTITIONS, BUILD_DATA, BUILD_DEPLOYMENT, BUILD_IMAGE, configure, file, raw, script, stub
+from rig import ALL_PARTITIONS, BUILD_DATA, BUILD_DEPLOYMENT, BUILD_IMAGE, configure, device, file, raw, script, stub
 from standin.messages import Answer
+from standin.processes import await_waiting, left_behind
 from standin.services import DOWNLOAD
 from standin.terminal import Shell
 
@@ -54,13 +56,6 @@ def await_file(path):
         time.sleep(0.05)
 
 
-def running(pid):
-    try:
-        return Path(f"/proc/{pid}/stat").read_text().rsplit(") ", 1)[1][0] not in "ZX"
-    except FileNotFoundError:
-        return False
-
-
 def send(process, number, group):
     """As a terminal does when keys are pressed or the line hangs up, or as `kill` does."""
     if group:
@@ -102,8 +97,7 @@ def test_an_interrupt_stops_the_build_soon_and_uploads_nothing(builder, services
     assert err.startswith("Error: ") and f"interrupted by {name}" in err
     assert took < 10, f"it took {took:.1f} s to stop"
     assert [request for request in services.requests if request.method != "GET"] == uploads
-    if (builder.home / "moment").exists():
-        assert not running((builder.home / "moment").read_text().strip()), "the slow step left its child behind"
+    assert left_behind(process.pid) == [], "the build left a process behind"
 
 
 def test_a_second_ctrl_c_does_not_cut_the_unwinding_short(builder, services):
@@ -130,3 +124,86 @@ def test_ctrl_c_in_the_shell_ends_the_command_and_the_prompt_returns(builder):
         shell.child.sendline("quit")
         shell.await_end()
         assert shell.child.exitstatus == 0
+
+
+def stopped(process, number):
+    """Sends the signal, and gives the time until the program has ended, with its outputs."""
+    process.send_signal(number)
+    sent = time.monotonic()
+    out, err = process.communicate(timeout=10)
+    return time.monotonic() - sent, out, err
+
+
+# A configuration named by the user is read as its writer sends it.
+FIFOS = {
+    "-c": ("data-disk create -c data.fifo", "data.fifo", signal.SIGINT),
+    "--vars": (f"{BUILD_DATA} --vars vars.fifo", "vars.fifo", signal.SIGTERM),
+}
+
+
+@pytest.mark.parametrize("line, fifo, number", FIFOS.values(), ids=FIFOS)
+def test_a_signal_ends_the_wait_for_a_configuration(builder, line, fifo, number):
+    configure(builder, "data", raw(8))
+    os.mkfifo(builder.home / fifo)
+    process = builder.start(line)
+    try:
+        await_waiting(process)
+        took, out, err = stopped(process, number)
+    finally:
+        process.kill()
+    print(f"{line}: {took:.3f} s from {number.name} to the end")
+    assert process.returncode == -number and f"interrupted by {number.name}" in err, out + err
+    assert took < 1 and left_behind(process.pid) == []
+
+
+def fifo_device(user, make_device):
+    """A FIFO whose name is that of a block device in sysfs."""
+    fifo = user.home / "fifo" / Path(make_device(8)).name
+    fifo.parent.mkdir()
+    os.mkfifo(fifo)
+    configure(user, "data", device(str(fifo)))
+    return BUILD_DATA, f"{fifo} is not a block device"
+
+
+def fifo_vdso(user, _):
+    vdso = user.toolchains / "current/bin/vdso.so"
+    vdso.unlink()
+    os.mkfifo(vdso)
+    configure(user, "deployment", raw(8))
+    return BUILD_DEPLOYMENT, (
+        f"Failed to initialize KalvoManifestGenerator for toolchain {user.toolchains}/current: IO error while "
+        "generating hash: the source path is neither a regular file nor a symlink to a regular file"
+    )
+
+
+@pytest.mark.parametrize("prepare", [fifo_device, fifo_vdso])
+def test_a_file_that_is_not_a_file_is_refused(builder, services, loop_device, prepare):
+    line, message = prepare(builder, loop_device)
+    process = builder.start(line)
+    try:
+        out, err = process.communicate(timeout=60)
+    finally:
+        process.kill()
+    assert (process.returncode, out.split("ERROR mirkelvm - ")[-1]) == (1, f"{message}\n"), out + err
+    assert [request for request in services.requests if request.method != "GET"] == []
+
+
+def test_output_that_nobody_reads_holds_up_no_signal(builder, loop_device):
+    """As `mirkelvm -vv data-disk create … | less` with a pager that does not read."""
+    configure(builder, "data", device(loop_device(16)), dirs=[{"path": f"/var/d{n}"} for n in range(200)])
+    reader, writer = os.pipe()
+    fcntl.fcntl(writer, fcntl.F_SETPIPE_SZ, 4096)
+    process = builder.start(f"-vv {BUILD_DATA}", stdout=writer)
+    os.close(writer)
+    try:
+        read = b""
+        while b"creating directory" not in read:  # the disk is mounted
+            read += os.read(reader, 4096)
+        await_waiting(process)
+        took, _, err = stopped(process, signal.SIGTERM)
+    finally:
+        os.close(reader)  # if the signal did not end it, the build goes on to its end, and releases everything
+        process.wait(timeout=300)
+    print(f"blocked output: {took:.3f} s from SIGTERM to the end")
+    assert process.returncode == -signal.SIGTERM and "interrupted by SIGTERM" in err, err
+    assert took < 1 and left_behind(process.pid) == []

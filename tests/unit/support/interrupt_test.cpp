@@ -4,9 +4,13 @@
 #include "support/process.h"
 #include "support/temporary.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <csignal>
+#include <functional>
 #include <thread>
 
 namespace support {
@@ -60,6 +64,51 @@ TEST_F(Interrupts, CutShortAPause) {
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(error_of([] { wait_for(30s); }), "interrupted by SIGINT");
     EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
+}
+
+/// A pipe that blocks, as standard output may, and that is full.
+struct FullPipe {
+    FullPipe() {
+        std::array<int, 2> ends{};
+        check(::pipe2(ends.data(), O_CLOEXEC | O_NONBLOCK));
+        reader = Descriptor(ends[0]);
+        writer = Descriptor(ends[1]);
+        while (::write(writer.get(), "full", 4) > 0) {
+        }
+        check(::fcntl(writer.get(), F_SETFL, 0));
+    }
+
+    Descriptor reader;
+    Descriptor writer;
+};
+
+TEST_F(Interrupts, CutShortAReadOrAWriteThatWaits) {
+    const TemporaryDirectory directory;
+    const std::string fifo = directory.path() + "/fifo";
+    check(::mkfifo(fifo.c_str(), 0600));
+    const FullPipe pipe;
+    const std::function<void()> waits[] = {
+        [&] { read_file(fifo); },
+        [&] { write_all(pipe.writer.get(), "more"); },
+    };
+    for (const auto& wait : waits) {
+        const auto interrupting = interrupt_when("/");
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(error_of(wait), "interrupted by SIGINT");
+        EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
+        clear_interrupt();
+    }
+}
+
+TEST_F(Interrupts, ALogLineWaitsForNoReaderOnceASignalHasCome) {
+    const FullPipe pipe;
+    ::raise(SIGTERM);
+    const DeferredInterrupts deferred;
+    write_unless_interrupted(pipe.writer.get(), "dropped\n");
+    std::array<char, 8> last{};
+    while (::read(pipe.reader.get(), last.data(), last.size()) > 0) {
+    }
+    EXPECT_EQ(std::string_view(last.data(), 4), "full");
 }
 
 TEST_F(Interrupts, WaitWhileDeferredOrWhileAFailureUnwinds) {

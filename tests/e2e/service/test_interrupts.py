@@ -1,0 +1,67 @@
+"""A file that the user names is read as its writer sends it, and a signal ends the wait at once."""
+
+import json
+import os
+import signal
+import time
+
+import pytest
+from standin.console import ORG, oid
+from standin.processes import await_waiting, left_behind
+
+UPLOAD = f"image version upload --org {ORG} --file"
+
+# Each names a FIFO that no writer opens, or reads standard input from a writer that sends nothing.
+WAITS = {
+    "stored credentials": ("organization list", ".mirkel/credentials.json", signal.SIGTERM),
+    "--ca-certificate": ("--ca-certificate ca.pem organization list", "ca.pem", signal.SIGINT),
+    "--file": (f"{UPLOAD} v.json", "v.json", signal.SIGHUP),
+    "--file /dev/stdin": (f"{UPLOAD} /dev/stdin", None, signal.SIGTERM),
+}
+
+
+@pytest.mark.parametrize("line, fifo, number", WAITS.values(), ids=WAITS)
+def test_a_signal_ends_the_wait_for_a_writer(user, services, line, fifo, number):
+    if fifo:
+        (user.home / fifo).unlink(missing_ok=True)
+        os.mkfifo(user.home / fifo)
+    reader, writer = os.pipe()
+    process = user.start(line, stdin=reader)
+    os.close(reader)
+    try:
+        await_waiting(process)
+        process.send_signal(number)
+        sent = time.monotonic()
+        out, err = process.communicate(timeout=10)
+        took = time.monotonic() - sent
+    finally:
+        os.close(writer)
+        process.kill()
+
+    print(f"{line}: {took:.3f} s from {number.name} to the end")
+    assert process.returncode == -number, out + err
+    assert f"interrupted by {number.name}" in err
+    assert took < 1, f"it took {took:.1f} s to stop"
+    assert services.requests == [] and left_behind(process.pid) == [] and os.listdir(user.temporary) == []
+
+
+def test_a_fifo_and_standard_input_are_read_as_their_writers_send(user, services):
+    image = user.create(f"image create --org {ORG} -n web")
+    lists = {"ima_approval_list": {"hashes": {}}, "kalvo_approval_list": {"hashes": {}}}
+    version = {"_id": oid("f" * 24), "image": oid(image), "version": "1.0"} | lists
+    stored = user.credentials.read_bytes()
+    user.credentials.unlink()
+    os.mkfifo(user.credentials)
+    reader, writer = os.pipe()
+    process = user.start(f"{UPLOAD} /dev/stdin", stdin=reader)
+    os.close(reader)
+
+    await_waiting(process)
+    with open(user.credentials, "wb") as fifo:
+        fifo.write(stored)
+    await_waiting(process)
+    os.write(writer, json.dumps(version).encode())
+    os.close(writer)
+    out, err = process.communicate(timeout=60)
+    assert (process.returncode, err) == (0, ""), out + err
+    assert [record["image"] for record in services.console.versions.values()] == [oid(image)]
