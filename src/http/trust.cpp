@@ -2,6 +2,8 @@
 
 #include "http/error.h"
 #include "support/environment.h"
+#include "support/files.h"
+#include "support/interrupt.h"
 
 #include <openssl/err.h>
 #include <openssl/pem.h>
@@ -9,17 +11,46 @@
 namespace http {
 namespace {
 
+void free_infos(STACK_OF(X509_INFO) * infos) {
+    sk_X509_INFO_pop_free(infos, X509_INFO_free);
+}
+
 [[noreturn]] void refuse(std::string_view cause) {
     ERR_clear_error();
     fail(HttpError::Kind::Builder, "", cause);
 }
 
-// A location that cannot be loaded adds no trust, and the handshake then says so.
+/// The certificates and revocation lists of a PEM bundle, as OpenSSL would load them from the file itself.
+void add_bundle(X509_STORE* store, const std::string& path) {
+    std::string bundle;
+    try {
+        bundle = support::read_file(path);
+    } catch (const support::Interrupted&) {
+        throw;
+    } catch (const support::Error&) {
+        return;
+    }
+    const support::Owned<BIO, BIO_free> input(BIO_new_mem_buf(bundle.data(), static_cast<int>(bundle.size())));
+    const support::Owned<STACK_OF(X509_INFO), free_infos> infos(
+        PEM_X509_INFO_read_bio(input.get(), nullptr, nullptr, nullptr));
+    for (int index = 0; infos && index < sk_X509_INFO_num(infos.get()); ++index) {
+        const X509_INFO* info = sk_X509_INFO_value(infos.get(), index);
+        if (info->x509 != nullptr) {
+            X509_STORE_add_cert(store, info->x509);
+        }
+        if (info->crl != nullptr) {
+            X509_STORE_add_crl(store, info->crl);
+        }
+    }
+}
+
+// The bundle is read here, as every file that the user names is, so that a FIFO cannot hold the program up beyond a
+// signal. A location that cannot be read adds no trust, and the handshake then says so.
 void add_system_roots(X509_STORE* store) {
     const auto file = support::find_variable("SSL_CERT_FILE");
     const auto directory = support::find_variable("SSL_CERT_DIR");
     if (file) {
-        X509_STORE_load_file(store, file->c_str());
+        add_bundle(store, *file);
     }
     // A hashed directory is read on demand, where parsing the default bundle would double the time of a command.
     if (directory || !file) {
@@ -63,8 +94,9 @@ TrustStore::TrustStore(bool with_system_roots, const std::optional<std::string>&
 }
 
 X509_STORE* TrustStore::get() {
-    if (std::exchange(system_roots_pending_, false)) {
+    if (system_roots_pending_) {
         add_system_roots(store_.get());
+        system_roots_pending_ = false; // not before: a signal may cut the reading short, and the next command retries
     }
     return store_.get();
 }

@@ -17,6 +17,7 @@ WAITS = {
     "--ca-certificate": ("--ca-certificate ca.pem organization list", "ca.pem", signal.SIGINT),
     "--file": (f"{UPLOAD} v.json", "v.json", signal.SIGHUP),
     "--file /dev/stdin": (f"{UPLOAD} /dev/stdin", None, signal.SIGTERM),
+    "SSL_CERT_FILE": ("organization list", "roots.pem", signal.SIGINT),
 }
 
 
@@ -26,7 +27,8 @@ def test_a_signal_ends_the_wait_for_a_writer(user, services, line, fifo, number)
         (user.home / fifo).unlink(missing_ok=True)
         os.mkfifo(user.home / fifo)
     reader, writer = os.pipe()
-    process = user.start(line, stdin=reader)
+    roots = {"SSL_CERT_FILE": user.home / fifo} if fifo == "roots.pem" else {}
+    process = user.start(line, stdin=reader, **roots)
     os.close(reader)
     try:
         await_waiting(process)
