@@ -3,10 +3,9 @@
 import os
 import signal
 import time
-from pathlib import Path
 
 import pytest
-from rig import ALL_PARTITIONS, BUILD_DATA, BUILD_DEPLOYMENT, BUILD_IMAGE, configure, file, raw, script, stub
+from rig import ALL_PARTITIONS, BUILD_DATA, BUILD_DEPLOYMENT, BUILD_IMAGE, configure, file, raw, running, script, stub
 from standin.messages import Answer
 from standin.services import DOWNLOAD
 from standin.terminal import Shell
@@ -52,13 +51,6 @@ def await_file(path):
     while not path.exists():
         assert time.monotonic() < deadline, f"{path.name} never appeared"
         time.sleep(0.05)
-
-
-def running(pid):
-    try:
-        return Path(f"/proc/{pid}/stat").read_text().rsplit(") ", 1)[1][0] not in "ZX"
-    except FileNotFoundError:
-        return False
 
 
 def send(process, number, group):
