@@ -17,7 +17,7 @@
 namespace mirkelvm::os::linux {
 namespace {
 
-/// Where a server's socket and pid file are made, in a directory of their own: a place where only root may write.
+/// Where a server's socket and pid file are made, in a new directory that only root may enter.
 constexpr const char* server_files_location = "/run";
 
 /// The process that holds a lock on the file, as `qemu-nbd` does on its pid file while it runs.

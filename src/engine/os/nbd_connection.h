@@ -5,8 +5,9 @@
 
 namespace mirkelvm::os::linux {
 
-/// A connection takes a fraction of a second, and a second or two on a loaded host. One that has not completed after
-/// ten never will, and interrupts wait for it, since a connection cut short could leave a device that nobody owns.
+/// A connection takes under a second, even in an emulator with four builds at once. One that has not completed after
+/// ten seconds is taken to hang. The bound is kept short because interrupts wait for a connection: cut short, it could
+/// leave a device that nobody owns.
 inline constexpr std::chrono::seconds connection_time_limit(10);
 
 /// Connects the network block device to the image file through a `qemu-nbd` server of its own. Throws

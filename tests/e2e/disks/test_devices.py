@@ -57,9 +57,10 @@ if os.fork() == 0:
         nothing = os.open("/dev/null", os.O_RDWR)
         for number in 0, 1, 2:
             os.dup2(nothing, number)
-        pid_file = os.open(sys.argv[sys.argv.index("--pid-file") + 1], os.O_RDWR | os.O_CREAT, 0o600)
-        fcntl.lockf(pid_file, fcntl.LOCK_EX)
-        os.write(pid_file, f"{os.getpid()}\\n".encode())
+        if "--pid-file" in sys.argv:
+            pid_file = os.open(sys.argv[sys.argv.index("--pid-file") + 1], os.O_RDWR | os.O_CREAT, 0o600)
+            fcntl.lockf(pid_file, fcntl.LOCK_EX)
+            os.write(pid_file, f"{os.getpid()}\\n".encode())
         with open(os.environ["HOME"] + "/server", "w") as named:
             named.write(str(os.getpid()))
         time.sleep(600)
@@ -75,13 +76,15 @@ def server_files():
 
 def test_a_connection_that_never_completes_fails_in_time_and_leaves_nothing_running(builder):
     (builder.home / "hanging.py").write_text(HANGING_CONNECTION)
-    stub(builder, "qemu-nbd", 'case "$1" in --connect) exec /usr/bin/python3 "$HOME/hanging.py" "$@";; esac')
+    hanging = 'case "$1" in --connect) exec /usr/bin/python3 "$HOME/hanging.py" "$@";; esac'
+    stub(builder, "qemu-nbd", f'echo "$1" >>"$HOME/calls"; {hanging}')
     configure(builder, "data", raw(8))
     started = time.monotonic()
     assert builder.error(BUILD_DATA) == "error executing command qemu-nbd: it did not finish within 10 s"
     assert 10 <= time.monotonic() - started < 20
     assert not running((builder.home / "server").read_text())
     assert server_files() == []
+    assert (builder.home / "calls").read_text() == "--connect\n", "it disconnected a device that it never connected"
 
 
 def test_a_build_waiting_for_another_to_attach_is_interrupted_at_once(builder):
