@@ -185,9 +185,9 @@ ProcessOutput run_process(const std::string& program, const std::vector<std::str
     auto& [out_pipe, err_pipe, ended, interrupt] = waits;
     while (out_pipe.fd >= 0 || err_pipe.fd >= 0 || ended.fd >= 0) {
         interrupt.fd = interrupt_descriptor();
-        const int ready = check(TEMP_FAILURE_RETRY(::poll(waits.data(), waits.size(), milliseconds_until(deadline))));
+        const auto ready = check(TEMP_FAILURE_RETRY(::poll(waits.data(), waits.size(), milliseconds_until(deadline))));
         throw_if_interrupted();
-        if (ready == 0) {
+        if (ready == 0 && time_limit) {
             fail("it did not finish within {} s", time_limit->count());
         }
         collect(out_pipe, output.out);
