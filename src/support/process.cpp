@@ -13,7 +13,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <climits>
 #include <csignal>
 #include <cstring>
 
@@ -134,6 +136,15 @@ void collect(pollfd& pipe, std::string& text) {
     }
 }
 
+/// What `poll` waits for: until the deadline, or without end.
+int milliseconds_until(const std::optional<std::chrono::steady_clock::time_point>& deadline) {
+    if (!deadline) {
+        return -1;
+    }
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - std::chrono::steady_clock::now());
+    return static_cast<int>(std::clamp<std::int64_t>(left.count(), 0, INT_MAX));
+}
+
 } // namespace
 
 std::string ProcessOutput::status_text() const {
@@ -154,8 +165,13 @@ std::string ProcessOutput::debug() const {
 }
 
 ProcessOutput run_process(const std::string& program, const std::vector<std::string>& args,
-                          const std::optional<std::string>& working_directory) {
+                          const std::optional<std::string>& working_directory,
+                          std::optional<std::chrono::seconds> time_limit) {
     throw_if_interrupted();
+    std::optional<std::chrono::steady_clock::time_point> deadline;
+    if (time_limit) {
+        deadline = std::chrono::steady_clock::now() + *time_limit;
+    }
     Pipe out;
     Pipe err;
     Child child = spawn(program, args, working_directory, out.writer, err.writer);
@@ -169,8 +185,11 @@ ProcessOutput run_process(const std::string& program, const std::vector<std::str
     auto& [out_pipe, err_pipe, ended, interrupt] = waits;
     while (out_pipe.fd >= 0 || err_pipe.fd >= 0 || ended.fd >= 0) {
         interrupt.fd = interrupt_descriptor();
-        check(TEMP_FAILURE_RETRY(::poll(waits.data(), waits.size(), -1)));
+        const auto ready = check(TEMP_FAILURE_RETRY(::poll(waits.data(), waits.size(), milliseconds_until(deadline))));
         throw_if_interrupted();
+        if (ready == 0 && time_limit) {
+            fail("it did not finish within {} s", time_limit->count());
+        }
         collect(out_pipe, output.out);
         collect(err_pipe, output.err);
         ended.fd = ended.revents != 0 ? -1 : ended.fd;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,8 +24,10 @@ struct ProcessOutput {
 
 /// Runs a program to its end: no shell, standard input empty, both outputs captured. A name without a slash is
 /// looked up on `PATH`. Throws if the program cannot be run at all, and `Interrupted` when it is cut short: its
-/// process group is then asked to end, and killed a second later.
+/// process group is then asked to end, and killed a second later. A program still running after `time_limit` is
+/// ended in the same way, and an error says so.
 ProcessOutput run_process(const std::string& program, const std::vector<std::string>& args,
-                          const std::optional<std::string>& working_directory = std::nullopt);
+                          const std::optional<std::string>& working_directory = std::nullopt,
+                          std::optional<std::chrono::seconds> time_limit = std::nullopt);
 
 } // namespace support

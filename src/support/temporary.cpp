@@ -29,7 +29,7 @@ std::string unique_name() {
     return ".mirkelvm-" + encode_hex(random_bytes(8));
 }
 
-TemporaryDirectory::TemporaryDirectory() : path_(join_path(temporary_location(), "mirkelvm-XXXXXX")) {
+TemporaryDirectory::TemporaryDirectory(const std::string& location) : path_(join_path(location, "mirkelvm-XXXXXX")) {
     if (::mkdtemp(path_.data()) == nullptr) {
         throw SystemError(errno);
     }

@@ -12,10 +12,10 @@ std::string temporary_location();
 /// A hidden file name that nothing else has.
 std::string unique_name();
 
-/// A new directory in the temporary location that only its owner can enter.
+/// A new directory in the temporary location, or in another, that only its owner can enter.
 class TemporaryDirectory {
 public:
-    TemporaryDirectory();
+    explicit TemporaryDirectory(const std::string& location = temporary_location());
     TemporaryDirectory(const TemporaryDirectory&) = delete;
     TemporaryDirectory& operator=(const TemporaryDirectory&) = delete;
     ~TemporaryDirectory();

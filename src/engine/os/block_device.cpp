@@ -1,7 +1,9 @@
 #include "engine/os/block_device.h"
 
 #include "engine/os/command.h"
+#include "engine/os/host_lock.h"
 #include "engine/os/log.h"
+#include "engine/os/nbd_connection.h"
 #include "engine/os/privileges.h"
 #include "support/files.h"
 #include "support/interrupt.h"
@@ -21,6 +23,8 @@
 
 namespace mirkelvm::os::linux {
 namespace {
+
+constexpr const char* nbd_lock = "/run/mirkelvm-nbd.lock";
 
 /// Puts a new empty file of mode 0600, which belongs to the invoking user, in place of a file or link of that name.
 /// An old file is not reused, since whoever may read it or holds it open would see what the build writes.
@@ -91,10 +95,13 @@ void create_disk_image(const std::string& path, std::uint64_t size) {
 
 std::string attach_disk_image_file(const std::string& path) {
     logger.debug("creating new memory disk from file {}", path);
+    // A device shows its connection in its size only after a while, so builds side by side would each find the same
+    // device free: the search, the connection and the pause are one step for the whole host.
+    const HostLock one_at_a_time(nbd_lock);
     // Until its disk owns it, an attached device would be released by nobody.
     const support::DeferredInterrupts to_the_end;
     std::string device = find_free_nbd();
-    run_program("qemu-nbd", {"--connect", device, "-f", "raw", path_argument(path)});
+    connect_nbd(device, path);
     wait_for_devices("sleeping to allow device to register");
     logger.info("memory disk created for file {} at {}", path, device);
     return device;

@@ -8,10 +8,10 @@
 namespace mirkelvm {
 
 std::string run_program(const std::string& program, const std::vector<std::string>& args,
-                        const std::optional<FailureNames>& names) {
+                        const std::optional<FailureNames>& names, std::optional<std::chrono::seconds> time_limit) {
     support::ProcessOutput output;
     try {
-        output = support::run_process(program, args);
+        output = support::run_process(program, args, std::nullopt, time_limit);
     } catch (const support::Interrupted&) {
         throw;
     } catch (const support::Error& error) {

@@ -3,6 +3,8 @@
 #include "support/error.h"
 #include "support/process.h"
 
+#include <chrono>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,9 +26,11 @@ struct FailureNames {
     std::string unsuccessful;
 };
 
-/// Runs a program and gives its standard output, trimmed. Throws `CommandError`.
+/// Runs a program and gives its standard output, trimmed. Throws `CommandError`, also for a program still running
+/// after `time_limit`.
 std::string run_program(const std::string& program, const std::vector<std::string>& args,
-                        const std::optional<FailureNames>& names = std::nullopt);
+                        const std::optional<FailureNames>& names = std::nullopt,
+                        std::optional<std::chrono::seconds> time_limit = std::nullopt);
 
 /// Like `run_program`, and logs the command.
 std::string execute(const std::string& program, const std::vector<std::string>& args);

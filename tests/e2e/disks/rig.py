@@ -54,6 +54,13 @@ def mounts_under(directory):
     return [point for point in points if point.startswith(str(directory))]
 
 
+def running(pid):
+    try:
+        return Path(f"/proc/{pid}/stat").read_text().rsplit(") ", 1)[1][0] not in "ZX"
+    except FileNotFoundError:
+        return False
+
+
 def busy_nbd_devices():
     return {size.parent.name for size in Path("/sys/block").glob("nbd*/size") if size.read_text() != "0\n"}
 

@@ -28,6 +28,14 @@ TEST(Process, ReportsHowItEnded) {
     EXPECT_EQ(error_of([] { run_process("no-such-program", {}); }), "No such file or directory (os error 2)");
 }
 
+TEST(Process, EndsAProgramThatOutlivesItsTimeLimit) {
+    using namespace std::chrono_literals;
+    EXPECT_EQ(run_process("sh", {"-c", "sleep 0.2; echo finished"}, std::nullopt, 1s).out, "finished\n");
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(error_of([] { run_process("sleep", {"30"}, std::nullopt, 1s); }), "it did not finish within 1 s");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+}
+
 TEST(TemporaryDirectory, IsPrivateAndRemovedWithoutFollowingLinks) {
     const TemporaryDirectory other;
     make_directory(other.path() + "/precious");
