@@ -106,7 +106,9 @@ std::string render_with_much_data(const std::string& source) {
 
 TEST(Template, WorksInProportionToItsData) {
     const std::string each = repeat(".", 10'000);
-    const std::string many = "[" + repeat("0, ", 5000) + "0]";
+    // Not "[" + repeat(...): GCC 12 at -O3 takes prepending to a temporary string for an overlapping copy of 2^63
+    // bytes.
+    const std::string many = fmt::format("[{}0]", repeat("0, ", 5000));
     const std::string search = "{% if '#' in text %}{% endif %}";
     const std::string doubling = repeat("{% for i in [1, 2] %}", 40) + search + repeat("{% endfor %}", 40);
     expect_outcomes(
