@@ -18,9 +18,9 @@ constexpr std::size_t cost_of_a_step = 64;
 
 /// The work that a render may do, some four seconds' worth. Whoever waits for a render can end it with Ctrl-C, so the
 /// bound serves a build that nobody watches: it must stop a runaway, whose work doubles with each loop nested over two
-/// items or each text doubled, and refuse nothing that ends in the time a build takes anyway, such as a loop over ten
-/// thousand items that searches them all in each pass (a quarter of a second). One fixed bound does both, whatever
-/// the size of the text and of the variables, and a template that renders on one host renders on all.
+/// items or each text doubled, and refuse nothing that ends in a few seconds, such as a loop over ten thousand items
+/// that searches them all in each pass (under half a second). One fixed bound does both, whatever the size of the
+/// text and of the variables, and a template that renders on one host renders on all.
 constexpr std::size_t allowance = std::size_t{1} << 32;
 
 /// About a millisecond of work, the most that passes between two looks for an interrupt.
