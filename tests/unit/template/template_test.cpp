@@ -118,10 +118,12 @@ std::string render_with_much_data(const std::string& source) {
     return render_with(context, source);
 }
 
-// Each accepted loop reads all the keys, or the MiB, in every pass, and ends in well under a second. The refused one
+// Each accepted loop reads all the keys, or the MiB, in every pass, and ends in well under a second. The refused ones
 // would run for days.
-TEST(Template, StopsOnlyARunaway) {
+TEST(Template, RefusesOnlyTheWorkOfARunaway) {
     const std::string each = repeat(".", 10'000);
+    const std::string search = "{% if '#' in text %}{% endif %}";
+    const std::string doubling = repeat("{% for i in [1, 2] %}", 40) + search + repeat("{% endfor %}", 40);
     expect_outcomes(
         render_with_much_data,
         {
@@ -132,8 +134,9 @@ TEST(Template, StopsOnlyARunaway) {
              each},
             {"{% for k in keys %}{% if {k: members}[k][keys[-1]] == 9999 %}.{% endif %}{% endfor %}", each},
             {"{% for k in keys %}{% if '#' not in text %}.{% endif %}{% endfor %}", each},
-            {repeat("{% for i in [1, 2] %}", 40) + "{{ text }}" + repeat("{% endfor %}", 40),
+            {"{% for k in keys %}{% for l in keys %}" + search + "{% endfor %}{% endfor %}",
              "the template does too much work at line 1"},
+            {doubling, "the template does too much work at line 1"},
         });
 }
 
@@ -155,7 +158,7 @@ TEST(Template, StopsARunaway) {
 TEST(Template, EndsSoonAfterAnInterrupt) {
     support::catch_interrupts();
     std::atomic<std::chrono::steady_clock::time_point> sent;
-    const std::jthread interrupting([&] {
+    std::jthread interrupting([&] {
         std::this_thread::sleep_for(200ms);
         sent = std::chrono::steady_clock::now();
         ::kill(::getpid(), SIGINT);
@@ -163,6 +166,7 @@ TEST(Template, EndsSoonAfterAnInterrupt) {
     const std::string runaway = repeat("{% for i in [1, 2] %}", 40) + "{{ i }}" + repeat("{% endfor %}", 40);
     EXPECT_EQ(error_of([&] { render(runaway); }), "interrupted by SIGINT");
     EXPECT_LT(std::chrono::steady_clock::now() - sent.load(), 1s);
+    interrupting.join();
     support::clear_interrupt();
 }
 
