@@ -4,36 +4,27 @@
 #include "template/filters.h"
 #include "template/operators.h"
 
+#include "support/interrupt.h"
+
+#include <algorithm>
+
 namespace templating {
 namespace {
 
 using Kind = Expression::Kind;
 
-/// The bytes that one step is worth.
+/// What a step costs, in the units of value.h.
 constexpr std::size_t cost_of_a_step = 64;
 
-/// Some seconds' worth, for a template on little data.
-constexpr std::size_t least_allowance = std::size_t{1} << 30;
+/// The work that a render may do, some four seconds' worth. Whoever waits for a render can end it with Ctrl-C, so the
+/// bound serves a build that nobody watches: it must stop a runaway, whose work doubles with each loop nested over two
+/// items or each text doubled, and refuse nothing that ends in a few seconds, such as a loop over ten thousand items
+/// that searches them all in each pass (under half a second). One fixed bound does both, whatever the size of the
+/// text and of the variables, and a template that renders on one host renders on all.
+constexpr std::size_t allowance = std::size_t{1} << 32;
 
-/// What more a template may spend for each byte of its text and each byte of its data. A template whose work is
-/// linear in its data runs each of its parts about once for each item of the data, at the cost of a step and of the
-/// bytes of that item. A part takes a byte of text at least, and an item counts 32 bytes of data at least, which is
-/// where the 4 comes from. Work that takes n log n in time is linear here, since a lookup counts as one step. Loops
-/// nested over the data, or over one another, soon outgrow the product.
-constexpr std::size_t allowance_per_byte_pair = 4;
-
-std::size_t allowance_for(std::size_t template_size, const Object& context) {
-    std::size_t data_size = 0;
-    for (const auto& [name, value] : context.members()) {
-        data_size += name.size() + value.size();
-    }
-    std::size_t allowance = 0;
-    if (__builtin_mul_overflow(template_size, data_size * allowance_per_byte_pair, &allowance) ||
-        __builtin_add_overflow(allowance, least_allowance, &allowance)) {
-        return SIZE_MAX;
-    }
-    return allowance;
-}
+/// About a millisecond of work, the most that passes between two looks for an interrupt.
+constexpr std::size_t work_between_looks = std::size_t{1} << 20;
 
 /// How a message names a variable or a member: "server.ports.0".
 std::string spelling_of(const Expression& expression) {
@@ -63,8 +54,8 @@ Value make_object(const List& keys_and_values) {
     return Value(std::move(object));
 }
 
-/// About how many bytes an operation reads and builds. A list or an object that is written out shares its items, so
-/// it builds a value for each and copies the keys.
+/// About how much work an operation does. A list or an object that is written out shares its items, so it builds a
+/// value for each and copies the keys.
 std::size_t work_of(const Expression& expression, const List& operands) {
     if (expression.kind == Kind::Filter) {
         return filter_work(expression.name, operands);
@@ -81,14 +72,18 @@ std::size_t work_of(const Expression& expression, const List& operands) {
 
 } // namespace
 
-Evaluator::Evaluator(const Object& context, std::size_t template_size)
-    : context_(context), allowance_(allowance_for(template_size, context)) {}
+Evaluator::Evaluator(const Object& context)
+    : context_(context), left_(allowance), next_look_(allowance - work_between_looks) {}
 
-void Evaluator::spend(std::size_t bytes, std::size_t line) {
-    if (bytes + cost_of_a_step > allowance_) {
+void Evaluator::spend(std::size_t work, std::size_t line) {
+    if (work + cost_of_a_step > left_) {
         throw TemplateError("the template does too much work", line);
     }
-    allowance_ -= bytes + cost_of_a_step;
+    left_ -= work + cost_of_a_step;
+    if (left_ < next_look_) {
+        support::throw_if_interrupted();
+        next_look_ = left_ - std::min(left_, work_between_looks);
+    }
 }
 
 Value Evaluator::evaluate(const Expression& expression) {
@@ -96,6 +91,8 @@ Value Evaluator::evaluate(const Expression& expression) {
     try {
         return compute(expression);
     } catch (const TemplateError&) {
+        throw;
+    } catch (const support::Interrupted&) {
         throw;
     } catch (const support::Error& error) {
         throw TemplateError(error.to_string(), expression.line);

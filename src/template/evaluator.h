@@ -10,8 +10,7 @@ namespace templating {
 /// Computes expressions. It holds the variables, and an allowance of work that ends a runaway template.
 class Evaluator {
 public:
-    /// The allowance grows with the size of the template's text and that of its context.
-    Evaluator(const Object& context, std::size_t template_size);
+    explicit Evaluator(const Object& context);
 
     /// Throws `TemplateError`.
     Value evaluate(const Expression& expression);
@@ -21,8 +20,9 @@ public:
     void leave_scope() { scopes_.pop_back(); }
     void set(const std::string& name, Value value) { scopes_.back().set(name, std::move(value)); }
 
-    /// Pays for one step that handles so many bytes.
-    void spend(std::size_t bytes, std::size_t line);
+    /// Pays for a step and so much more work. Throws `TemplateError` when the allowance is spent, and `Interrupted`
+    /// when a signal asks to stop.
+    void spend(std::size_t work, std::size_t line);
 
 private:
     Value compute(const Expression& expression);
@@ -34,7 +34,8 @@ private:
 
     const Object& context_;
     std::vector<Object> scopes_{1};
-    std::size_t allowance_;
+    std::size_t left_;
+    std::size_t next_look_;
 };
 
 } // namespace templating

@@ -81,7 +81,7 @@ Value items(const List& operands) {
     return Value(std::move(pairs));
 }
 
-// About how many bytes each filter reads and builds.
+// About how much work each filter does.
 
 std::size_t nothing(const List& /*operands*/) {
     return 0;
@@ -91,21 +91,28 @@ std::size_t the_input(const List& operands) {
     return operands[0].size();
 }
 
+/// Each character is decoded, converted and encoded again.
+std::size_t each_character(const List& operands) {
+    return operands[0].size() * 4;
+}
+
 /// Only a text has to be walked to be counted.
 std::size_t a_text_input(const List& operands) {
     return operands[0].string() != nullptr ? operands[0].size() : 0;
 }
 
+/// Of a text, its bytes.
+std::size_t text_size(const Value& value) {
+    return value.string() != nullptr ? value.string()->size() : value.size();
+}
+
 std::size_t the_input_and_separators(const List& operands) {
-    const std::size_t separator = operands.size() == 2 ? operands[1].size() : 0;
-    return operands[0].size() + operands[0].element_count() * (separator + sizeof(Value));
+    const std::size_t separator = operands.size() == 2 ? text_size(operands[1]) : 0;
+    return operands[0].size() + operands[0].element_count() * separator;
 }
 
 /// Every match may grow into the replacement.
 std::size_t the_input_and_replacements(const List& operands) {
-    const auto text_size = [](const Value& value) {
-        return value.string() != nullptr ? value.string()->size() : value.size();
-    };
     const std::size_t input = text_size(operands[0]);
     return input + input / std::max<std::size_t>(text_size(operands[1]), 1) * text_size(operands[2]);
 }
@@ -125,8 +132,8 @@ struct Filter {
 
 constexpr std::array<Filter, 8> filters{{
     {default_filter, 0, 2, or_default, nothing},
-    {"upper", 0, 0, change_case<::towupper_l>, the_input},
-    {"lower", 0, 0, change_case<::towlower_l>, the_input},
+    {"upper", 0, 0, change_case<::towupper_l>, each_character},
+    {"lower", 0, 0, change_case<::towlower_l>, each_character},
     {"trim", 0, 0, trim, the_input},
     {"length", 0, 0, length, a_text_input},
     {"join", 0, 1, join, the_input_and_separators},

@@ -14,7 +14,7 @@ inline constexpr std::string_view default_filter = "default";
 /// What is wrong with calling a filter with that many arguments, if anything.
 std::optional<std::string> check_filter_call(std::string_view name, std::size_t argument_count);
 
-/// About how many bytes a checked call reads and builds.
+/// About how much work a checked call does.
 std::size_t filter_work(std::string_view name, const List& operands);
 
 /// Runs a checked call. `operands` are the input and then the arguments.

@@ -124,14 +124,18 @@ std::size_t operator_work(std::string_view sign, const List& operands) {
     if (sign == "in" && right.object() != nullptr) {
         return left.size();
     }
-    if (sign == "+" && left.list() != nullptr && right.list() != nullptr) {
-        return left.own_size() + right.own_size();
+    if (sign == "in") {
+        const std::size_t per_unit = right.string() != nullptr ? searched_bytes_per_unit : walked_bytes_per_unit;
+        return left.size() + right.size() / per_unit;
     }
-    if (sign == "~" || sign == "+" || sign == "in") {
+    if (sign == "+" && left.list() != nullptr && right.list() != nullptr) {
+        return (left.own_size() + right.own_size()) / walked_bytes_per_unit;
+    }
+    if (sign == "~" || sign == "+") {
         return left.size() + right.size();
     }
     // A comparison stops at the end of the smaller value; arithmetic reads two numbers.
-    return std::min(left.size(), right.size());
+    return std::min(left.size(), right.size()) / walked_bytes_per_unit;
 }
 
 Value apply_operator(std::string_view sign, const List& operands) {

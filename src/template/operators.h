@@ -10,8 +10,8 @@ namespace templating {
 /// Arithmetic, comparisons, `in` and `~`. A sign with one operand counts as that sign after zero.
 Value apply_operator(std::string_view sign, const List& operands);
 
-/// About how many bytes `apply_operator` reads and builds: a search reads through what it searches, `~` and `+`
-/// build from both operands, and a key is looked up in an object without reading it.
+/// About how much work `apply_operator` does: a search walks through what it searches, `~` and `+` build from both
+/// operands, and a key is looked up in an object without reading it.
 std::size_t operator_work(std::string_view sign, const List& operands);
 
 /// `container[key]`, if there is such a thing. A negative index counts from the end.

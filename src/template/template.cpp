@@ -19,8 +19,7 @@ Value loop_state(std::size_t index, std::size_t count) {
 
 class Renderer {
 public:
-    Renderer(const Context& context, std::size_t template_size, const support::Sink& sink)
-        : evaluator_(context, template_size), sink_(sink) {}
+    Renderer(const Context& context, const support::Sink& sink) : evaluator_(context), sink_(sink) {}
 
     void render(const Block& block) {
         for (const Statement& statement : block) {
@@ -92,10 +91,10 @@ private:
 
 } // namespace
 
-Template::Template(std::string_view source) : body_(parse_template(source)), source_size_(source.size()) {}
+Template::Template(std::string_view source) : body_(parse_template(source)) {}
 
 void Template::render(const Context& context, const support::Sink& sink) const {
-    Renderer renderer(context, source_size_, sink);
+    Renderer renderer(context, sink);
     renderer.render(body_);
     renderer.flush();
 }

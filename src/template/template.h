@@ -20,7 +20,6 @@ public:
 
 private:
     Block body_;
-    std::size_t source_size_;
 };
 
 } // namespace templating

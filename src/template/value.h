@@ -25,6 +25,12 @@ inline constexpr std::size_t largest_value = std::size_t{16} << 20;
 /// Throws if `size` is more than that.
 void check_size(std::size_t size);
 
+/// Work is counted in units of about a nanosecond: a step costs 64 and a byte built or written costs one. Walking
+/// values, to compare or to copy them, costs a unit for every 16 bytes of their size, and a value takes 32 bytes or
+/// more. A text search, which the C library runs through a word at a time, costs a unit for every 64 bytes searched.
+inline constexpr std::size_t walked_bytes_per_unit = 16;
+inline constexpr std::size_t searched_bytes_per_unit = 64;
+
 /// A JSON value that never changes, so copies share their content.
 class Value {
 public:

@@ -2,6 +2,7 @@
 
 #include "engine/tree/content_writer.h"
 #include "http/client.h"
+#include "support/interrupt.h"
 #include "support/path.h"
 #include "support/temporary.h"
 
@@ -33,6 +34,8 @@ WrittenFile render(const SourceFile& source, const RootedTree& root, const std::
     ContentWriter writer(file);
     try {
         parsed.render(context, [&](std::string_view piece) { writer.write(piece); });
+    } catch (const support::Interrupted&) {
+        throw;
     } catch (const support::Error& cause) {
         support::fail("Error rendering mirkelvm template for {}: Failed to render '{}'\nDetails: {}", source,
                       template_name, cause.debug());

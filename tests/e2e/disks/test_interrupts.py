@@ -1,6 +1,7 @@
 """An interrupted build unwinds as a failed one does. The `builder` fixture then checks that nothing is left behind."""
 
 import fcntl
+import json
 import os
 import signal
 import time
@@ -35,15 +36,29 @@ def stalled_download(config):
     return prepare
 
 
+def long_render(user, _):
+    """A template of 20 KB that ends in seven loops nested over 20 items, each pass searching a MiB: it would go on
+    for days."""
+    (user.home / "vars.json").write_text(json.dumps({"items": list(range(20)), "big": "a" * 2**20}))
+    loops = "{% for i in items %}" * 7 + "{% if '#' in big %}#{% endif %}" + "{% endfor %}" * 7
+    (user.home / "long.j2").write_text("setting = 1\n" * 1700 + loops)
+    configure(user, "data", raw(8), files=[file(user.home / "long.j2", "/var/rendering", template=True)])
+
+
 def slow_unmount(user, services):
     stalled_download("data")(user, services)
     stub(user, "umount", 'touch "$HOME/unmounting"; sleep 1')
 
 
 def await_moment(user, services, process):
-    """Until the slow step is under way: a stub has named its child, or the stalled download was asked for."""
+    """Until the slow step is under way: a stub has named its child, the stalled download was asked for, or the
+    rendered file was made."""
     deadline = time.monotonic() + 300
-    while not (user.home / "moment").exists() and not any(r.path == "/stalled" for r in services.requests):
+    while (
+        not (user.home / "moment").exists()
+        and not any(r.path == "/stalled" for r in services.requests)
+        and not any(user.temporary.glob("mirkelvm-*/**/rendering"))
+    ):
         assert process.poll() is None, process.communicate()
         assert time.monotonic() < deadline, "the slow step never came"
         time.sleep(0.05)
@@ -74,6 +89,7 @@ INTERRUPTS = {
     ),
     "hang-up while the keys are made": (BUILD_DEPLOYMENT, slow_pki_script, signal.SIGHUP, True),
     "Ctrl-C while qemu-img runs": (BUILD_DEPLOYMENT, slow("qemu-img"), signal.SIGINT, True),
+    "Ctrl-C during a long render": (f"{BUILD_DATA} --vars vars.json", long_render, signal.SIGINT, True),
 }
 
 

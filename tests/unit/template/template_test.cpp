@@ -1,17 +1,33 @@
 #include "checks.h"
+#include "support/interrupt.h"
 #include "template/template.h"
+
+#include <unistd.h>
+
+#include <atomic>
+#include <csignal>
+#include <thread>
 
 namespace templating {
 namespace {
+
+using namespace std::chrono_literals;
+
+/// The first MiB of the output: a runaway may write gigabytes before it is stopped.
+std::string render_with(const Context& context, const std::string& source) {
+    std::string output;
+    Template(source).render(context, [&](std::string_view piece) {
+        output += piece.substr(0, (std::size_t{1} << 20) - std::min(output.size(), std::size_t{1} << 20));
+    });
+    return output;
+}
 
 std::string render(const std::string& source) {
     static const Value context = Value::from_document(document::parse_json(R"({
         "name": "<W\u00e9b>", "port": 8080, "half": 0.5, "on": true, "nothing": null, "big": 18446744073709551615,
         "hosts": ["a", "b", "c"], "grid": [[1, 2], [3, 4]], "limits": {"z": 1, "a b": {"max": -2}}
     })"));
-    std::string output;
-    Template(source).render(*context.object(), [&](std::string_view piece) { output += piece; });
-    return output;
+    return render_with(*context.object(), source);
 }
 
 TEST(Template, PrintsValuesAndKeepsTextByteForByte) {
@@ -99,26 +115,25 @@ std::string render_with_much_data(const std::string& source) {
         variables.set("text", Value(std::string(std::size_t{1} << 20, 'a')));
         return variables;
     }();
-    std::string output;
-    Template(source).render(context, [&](std::string_view piece) { output += piece; });
-    return output;
+    return render_with(context, source);
 }
 
-TEST(Template, WorksInProportionToItsData) {
+// Each accepted loop reads all the keys, or the MiB, in every pass, and ends in well under a second. The refused ones
+// would run for days.
+TEST(Template, RefusesOnlyTheWorkOfARunaway) {
     const std::string each = repeat(".", 10'000);
-    const std::string many = "[" + repeat("0, ", 5000) + "0]";
     const std::string search = "{% if '#' in text %}{% endif %}";
     const std::string doubling = repeat("{% for i in [1, 2] %}", 40) + search + repeat("{% endfor %}", 40);
     expect_outcomes(
         render_with_much_data,
         {
+            {"{% for k in keys %}{% if k in keys %}.{% endif %}{% endfor %}", each},
             {"{% for k in members %}{% if k in members and members | length == 10000 %}.{% endif %}{% endfor %}", each},
             {"{% for k, v in members | items %}{% if members[k] == v and [k, members] | length == 2 %}.{% endif %}"
              "{% endfor %}",
              each},
             {"{% for k in keys %}{% if {k: members}[k][keys[-1]] == 9999 %}.{% endif %}{% endfor %}", each},
-            // Each pass reads the MiB, so all of them read more than a template on little data may.
-            {"{% for i in " + many + " %}{% if '#' not in text %}.{% endif %}{% endfor %}", repeat(".", 5001)},
+            {"{% for k in keys %}{% if '#' not in text %}.{% endif %}{% endfor %}", each},
             {"{% for k in keys %}{% for l in keys %}" + search + "{% endfor %}{% endfor %}",
              "the template does too much work at line 1"},
             {doubling, "the template does too much work at line 1"},
@@ -138,6 +153,21 @@ TEST(Template, StopsARunaway) {
                                      "{{ name }}" + repeat("{% endfor %}", 64),
                                  "too much work"},
                             });
+}
+
+TEST(Template, EndsSoonAfterAnInterrupt) {
+    support::catch_interrupts();
+    std::atomic<std::chrono::steady_clock::time_point> sent;
+    std::jthread interrupting([&] {
+        std::this_thread::sleep_for(200ms);
+        sent = std::chrono::steady_clock::now();
+        ::kill(::getpid(), SIGINT);
+    });
+    const std::string runaway = repeat("{% for i in [1, 2] %}", 40) + "{{ i }}" + repeat("{% endfor %}", 40);
+    EXPECT_EQ(error_of([&] { render(runaway); }), "interrupted by SIGINT");
+    EXPECT_LT(std::chrono::steady_clock::now() - sent.load(), 1s);
+    interrupting.join();
+    support::clear_interrupt();
 }
 
 } // namespace
