@@ -60,7 +60,7 @@ void leave(std::string_view prompt, const LineInfo& line) {
     const std::size_t row = columns() > 0 ? columns() : std::numeric_limits<std::size_t>::max();
     const std::size_t rows_below = end / row - cursor / row;
     const std::string down = rows_below > 0 ? fmt::format("\033[{}B", rows_below) : "";
-    support::write_all(STDERR_FILENO, down + (end % row == 0 ? "\r" : "\n"));
+    support::write_unless_interrupted(STDERR_FILENO, down + (end % row == 0 ? "\r" : "\n"));
 }
 
 } // namespace
