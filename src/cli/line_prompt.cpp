@@ -51,7 +51,7 @@ void erase(std::string_view shown) {
     support::write_all(STDERR_FILENO, fmt::format("\033[{}A\r\033[J", rows));
 }
 
-/// After a read that was cut short, moves the cursor to the start of the row below the prompt and what was typed, so
+/// After a read that gave no line, moves the cursor to the start of the row below the prompt and what was typed, so
 /// that the message which follows stands on a line of its own. The editor begins a new row as soon as one is full, so
 /// when the typed line ends a row, the cursor at its end is at the start of a line already.
 void leave(std::string_view prompt, const LineInfo& line) {
@@ -102,9 +102,7 @@ std::string LinePrompt::read_line(const std::string& prompt) {
         int count = 0;
         const char* typed = el_gets(editor_.get(), &count);
         if (typed == nullptr) {
-            if (support::interruption() != 0) {
-                leave(fmt::format("? {} › ", prompt), *el_line(editor_.get()));
-            }
+            leave(fmt::format("? {} › ", prompt), *el_line(editor_.get()));
             support::throw_if_interrupted();
             throw count < 0 ? support::Error(support::SystemError(errno).to_string()) : support::Error("end of input");
         }

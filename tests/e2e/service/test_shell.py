@@ -126,25 +126,28 @@ PROMPT = "? mirkelvm › "
 
 
 # What was typed stays on the screen, and the message begins the row below it, which may be one that the line filled.
+# The line editor itself writes "^D".
 @pytest.mark.parametrize(
-    "keys, rows",
+    "keys, rows, last, left, message",
     [
-        (["image li"], [PROMPT + "image li"]),
-        ([], [PROMPT.rstrip()]),
-        (["x" * 57], [PROMPT + "x" * 57]),
-        (["x" * 60, "C-a"], [PROMPT + "x" * 57, "xxx"]),
+        (["image li"], [PROMPT + "image li"], "C-c", "", "interrupted by SIGINT"),
+        ([], [PROMPT.rstrip()], "C-c", "", "interrupted by SIGINT"),
+        (["x" * 57], [PROMPT + "x" * 57], "C-c", "", "interrupted by SIGINT"),
+        (["x" * 60, "C-a"], [PROMPT + "x" * 57, "xxx"], "C-c", "", "interrupted by SIGINT"),
+        ([], [PROMPT.rstrip()], "C-d", " ^D", "end of input"),
     ],
-    ids=["typed", "nothing", "a full row", "the cursor on the row above"],
+    ids=["typed", "nothing", "a full row", "the cursor on the row above", "ctrl-d"],
 )
-def test_ctrl_c_at_the_prompt_reports_on_a_line_of_its_own(stranger, tmp_path, keys, rows):
+def test_a_prompt_that_ends_without_a_line_reports_on_a_line_of_its_own(stranger, tmp_path, keys, rows, last, left,
+                                                                         message):
     with Pane(stranger, tmp_path, columns=70) as pane:
         for key in keys:
             pane.type(key)
         pane.await_rows(lambda shown: shown[-len(rows) :] == rows)
-        pane.type("C-c")
+        pane.type(last)
         shown = pane.await_rows(lambda _: pane.ended())
-    message = "unable to read command from command line: interrupted by SIGINT"
-    assert shown[-len(rows) - 1 :] == rows + [message]
+    rows[-1] += left
+    assert shown[-len(rows) - 1 :] == rows + [f"unable to read command from command line: {message}"]
 
 
 def test_the_shell_starts_without_sudo(stranger):
