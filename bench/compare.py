@@ -99,8 +99,8 @@ def compare_builds(user, device):
 
     with source_files(user, 1, 1 << 30) as files:
         building, scripted, hashing = medians(user, 7, build, script, ["openssl", "dgst", "-sha256", files / "00000"])
-        report("one file of 1 GiB", building, "script", scripted, 0.45)
-        report("the same", building, "SHA-256 alone", hashing, 1.15)
+        report("one file of 1 GiB", building, "`bench/peer.sh`", scripted, 0.45)
+        report("the same", building, "`openssl dgst -sha256` of the file", hashing, 1.15)
         run(user, ["/usr/bin/time", "--format=%M", "--output=peak", *build])
         peak = int((user.home / "peak").read_text()) / 1024
         print(f"| peak memory for that file | {peak:.1f} MiB | | | {verdict('below 25 MiB', peak < 25)} |", flush=True)
@@ -108,7 +108,7 @@ def compare_builds(user, device):
     with source_files(user, 10_000, 8 << 10):
         user.services.script(*[envelope(oid(ORG))] * 9)  # the stand-in's own checking is not the subject
         building, scripted = medians(user, 9, build, script)
-        report("10,000 files of 8 KiB", building, "script", scripted, 0.6)
+        report("10,000 files of 8 KiB", building, "`bench/peer.sh`", scripted, 0.6)
 
 
 def compare_uploads(user):
