@@ -72,7 +72,9 @@ Descriptor open_beneath(const Descriptor& directory, const std::string& path, in
 }
 
 Descriptor open_within(const Descriptor& directory, const std::string& path, int flags) {
-    return open_at(directory, join_path(".", path), flags, 0, RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS);
+    const int without_waiting = (flags & O_PATH) != 0 ? 0 : O_NONBLOCK; // openat2 takes nothing more with O_PATH
+    return open_at(directory, join_path(".", path), flags | without_waiting, 0,
+                   RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS);
 }
 
 Descriptor open_within(const std::string& directory, const std::string& path, int flags) {

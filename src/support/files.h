@@ -41,8 +41,8 @@ std::string absolute_path(const std::string& path);
 Descriptor open_beneath(const Descriptor& directory, const std::string& path, int flags, mode_t mode = 0,
                         std::uint64_t restrictions = 0);
 
-/// Opens `path` below `directory`, following links as long as they stay there. The kernel refuses one that leads out,
-/// absolute or through "..", with `EXDEV`.
+/// Opens `path` below `directory`, following links as long as they stay there, and without waiting, as
+/// `Descriptor::open` does. The kernel refuses a link that leads out, absolute or through "..", with `EXDEV`.
 Descriptor open_within(const Descriptor& directory, const std::string& path, int flags);
 
 /// Like that, below a directory that is found as the host finds it. A link that leads out of it is refused in words.

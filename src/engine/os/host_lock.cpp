@@ -11,9 +11,8 @@
 namespace mirkelvm::os::linux {
 
 HostLock::HostLock(const std::string& path)
-    : file_(support::with_context(
-          [&] { return support::Descriptor::open(path, O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK, 0600); },
-          "unable to open the lock {}: {}", path)) {
+    : file_(support::with_context([&] { return support::Descriptor::open(path, O_RDWR | O_CREAT | O_NOFOLLOW, 0600); },
+                                  "unable to open the lock {}: {}", path)) {
     // A blocking flock would miss a signal that came just before it, so the wait is one of pauses, which a signal ends.
     constexpr std::chrono::milliseconds pause(20);
     while (::flock(file_.get(), LOCK_EX | LOCK_NB) != 0) {

@@ -35,7 +35,7 @@ void end_server(support::TemporaryDirectory& server_files) {
     const std::string pid_file = server_files.path() + "/pid";
     std::optional<support::Descriptor> file;
     if (support::exists(pid_file)) {
-        file = support::Descriptor::open(pid_file, O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
+        file = support::Descriptor::open(pid_file, O_RDONLY | O_NOFOLLOW);
     }
     // A server that has not made its pid file yet now fails to, and ends.
     server_files.remove();

@@ -27,8 +27,7 @@ support::Descriptor SourceFile::open(int flags) const {
         return support::Descriptor::open(path, flags);
     }
     const std::size_t below = path.find_first_not_of('/', tree.size());
-    const int without_waiting = (flags & O_PATH) != 0 ? 0 : O_NONBLOCK; // openat2 takes nothing more with O_PATH
-    return support::open_within(tree, path.substr(std::min(below, path.size())), flags | without_waiting);
+    return support::open_within(tree, path.substr(std::min(below, path.size())), flags);
 }
 
 support::Descriptor SourceFile::open_regular() const {
