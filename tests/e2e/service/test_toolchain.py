@@ -123,11 +123,18 @@ def test_a_reinstall_unpacks_over_the_toolchain(installed, services):
         entry("1-x86_64/bin/init", big),
         entry("1-x86_64/lib/init", b"new"),
     ]
-    # The last fails only after the former files have been linked into the new tree.
+    # The last two fail only after the former files have been linked into the new tree, the last through one of them.
     leads_out = [symlink("1-x86_64/a/up", ".."), symlink("1-x86_64/a/out", "up/..")]
-    for body in archive(*sound)[:150000], flipped(stored("1"), 1000), archive(*sound, *leads_out):
+    through_a_kept_link = symlink("1-x86_64/x", "bin/out")
+    failures = [
+        (archive(*sound)[:150000], "failed to unpack `1-x86_64/bin/init`: failed to read the archive: unexpected end"),
+        (flipped(stored("1"), 1000), "failed to read the archive: incorrect data check"),
+        (archive(*sound, *leads_out), "failed to unpack `1-x86_64/a/out`: the link leads out of 1-x86_64"),
+        (archive(*sound, through_a_kept_link), "failed to unpack `1-x86_64/x`: the link leads out of 1-x86_64"),
+    ]
+    for body, message in failures:
         services.publish_toolchain("1", body)
-        assert installed.error(INSTALL).startswith("failed to")
+        assert installed.error(INSTALL).startswith(message)
         assert snapshot(former) == before
 
     services.publish_toolchain("1", archive(*sound))
@@ -147,18 +154,23 @@ def test_zero_bytes_after_the_last_member_are_padding(stranger, services, paddin
     assert active_init(stranger) == b"two" * 1000
 
 
-def test_an_interrupt_ends_the_unpacking_of_an_entry(installed, services):
-    # 4 GiB of zeros in one entry, from members of 1 MiB, as concatenated files are.
-    header = tarfile.TarInfo("2-x86_64/bin/init")
+@pytest.mark.parametrize(
+    "name, shown", [("2-x86_64/bin/init", ".*/bin/init"), ("elsewhere/zeros", ".*")], ids=["written", "passed over"]
+)
+def test_an_interrupt_ends_the_unpacking_of_an_entry(installed, services, name, shown):
+    # 4 GiB of zeros in one entry, from members of 1 MiB, as concatenated files are. An entry outside the toolchain is
+    # passed over inside libarchive, where only the gzip reader sees it go by.
+    header = tarfile.TarInfo(name)
     header.size = 4 << 30
     mebibyte = gzip.compress(bytes(1 << 20))
     body = gzip.compress(header.tobuf()) + mebibyte * 4096 + gzip.compress(bytes(1024))
     services.publish_toolchain("2", body)
     process = installed.start(INSTALL)
     deadline = time.monotonic() + 60
-    while not any(path.stat().st_size > 0 for path in installed.toolchains.glob(".*/bin/init")):
+    while not any(path.stat().st_size > 0 for path in installed.toolchains.glob(shown)):
         assert process.poll() is None and time.monotonic() < deadline, process.communicate()
         time.sleep(0.01)
+    time.sleep(0.1)  # well into the entry
 
     process.send_signal(signal.SIGTERM)
     sent = time.monotonic()
