@@ -1,6 +1,7 @@
 #include "cli/command.h"
 
 #include "commands/login/login.h"
+#include "support/interrupt.h"
 #include "support/overloaded.h"
 
 namespace mirkelvm {
@@ -17,6 +18,9 @@ void try_execute_command(const Command& command, CliData& data, bool& quit) {
                    [&](Quit) { quit = true; },
                },
                command);
+    // A signal that came while the last step deferred it still ends the command as an interrupt, though its work is
+    // done: a script that runs it must not go on to its next line.
+    support::throw_if_interrupted();
 }
 
 } // namespace mirkelvm

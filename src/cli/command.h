@@ -18,7 +18,8 @@ struct Quit {};
 using Command = std::variant<ContextCommand, DataDiskCommand, ImageCommand, Login, OrganizationCommand, ServerCommand,
                              ToolchainCommand, Quit>;
 
-/// Hands a command to the handler of its family. It checks no sign-in and switches no privileges: handlers do.
+/// Hands a command to the handler of its family. It checks no sign-in and switches no privileges: handlers do. Throws
+/// `Interrupted` if a signal came at any moment of the command, also once its work was complete.
 void try_execute_command(const Command& command, CliData& data, bool& quit);
 
 } // namespace mirkelvm

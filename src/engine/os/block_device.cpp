@@ -98,11 +98,19 @@ std::string attach_disk_image_file(const std::string& path) {
     // A device shows its connection in its size only after a while, so builds side by side would each find the same
     // device free: the search, the connection and the pause are one step for the whole host.
     const HostLock one_at_a_time(nbd_lock);
-    // Until its disk owns it, an attached device would be released by nobody.
-    const support::DeferredInterrupts to_the_end;
     std::string device = find_free_nbd();
     connect_nbd(device, path);
-    wait_for_devices("sleeping to allow device to register");
+    try {
+        wait_for_devices("sleeping to allow device to register");
+    } catch (const support::Interrupted&) {
+        // Until its disk owns it, the device is released here, and before another build can find it.
+        try {
+            detach_disk_image_file(device);
+        } catch (const support::Error& error) {
+            logger.warn("unable to detach {}: {}", device, error);
+        }
+        throw;
+    }
     logger.info("memory disk created for file {} at {}", path, device);
     return device;
 }

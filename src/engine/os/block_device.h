@@ -31,7 +31,8 @@ std::string find_free_nbd(const std::string& block_directory = sysfs_block_direc
 /// else may read it. Also throws if the file cannot be made.
 void create_disk_image(const std::string& path, std::uint64_t size);
 
-/// Gives the network block device that now shows the file.
+/// Gives the network block device that now shows the file. A signal ends it at once with `Interrupted`, and leaves
+/// no device attached.
 std::string attach_disk_image_file(const std::string& path);
 void detach_disk_image_file(const std::string& device);
 

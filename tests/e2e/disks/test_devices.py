@@ -9,7 +9,7 @@ import time
 from pathlib import Path
 
 import pytest
-from rig import BUILD_DATA, busy_nbd_devices, configure, listing, raw, running, sound_ext4, stub
+from rig import BUILD_DATA, busy_nbd_devices, configure, listing, raw, running, sound_ext4, stub, tool
 
 
 def start_data_disk(user, name):
@@ -74,17 +74,64 @@ def server_files():
     return [path.name for path in Path("/run").glob("mirkelvm-*") if path.name != "mirkelvm-nbd.lock"]
 
 
-def test_a_connection_that_never_completes_fails_in_time_and_leaves_nothing_running(builder):
-    (builder.home / "hanging.py").write_text(HANGING_CONNECTION)
+def hanging_connection(user):
+    (user.home / "hanging.py").write_text(HANGING_CONNECTION)
     hanging = 'case "$1" in --connect) exec /usr/bin/python3 "$HOME/hanging.py" "$@";; esac'
-    stub(builder, "qemu-nbd", f'echo "$1" >>"$HOME/calls"; {hanging}')
-    configure(builder, "data", raw(8))
+    stub(user, "qemu-nbd", f'echo "$1" >>"$HOME/calls"; {hanging}')
+    configure(user, "data", raw(8))
+
+
+def assert_the_server_is_gone(user):
+    assert not running((user.home / "server").read_text())
+    assert server_files() == []
+    assert (user.home / "calls").read_text() == "--connect\n", "it disconnected a device that it never connected"
+
+
+def test_a_connection_that_never_completes_fails_in_time_and_leaves_nothing_running(builder):
+    hanging_connection(builder)
     started = time.monotonic()
     assert builder.error(BUILD_DATA) == "error executing command qemu-nbd: it did not finish within 10 s"
     assert 10 <= time.monotonic() - started < 20
-    assert not running((builder.home / "server").read_text())
+    assert_the_server_is_gone(builder)
+
+
+def interrupted(process, number, moment):
+    """Sends the signal once `moment` exists, and gives the time until the program has ended, with its output."""
+    deadline = time.monotonic() + 120
+    while not moment.exists():
+        assert process.poll() is None and time.monotonic() < deadline, process.communicate()
+        time.sleep(0.02)
+    os.killpg(process.pid, number)
+    sent = time.monotonic()
+    out, _ = finish(process)
+    took = time.monotonic() - sent
+    name = signal.Signals(number).name
+    print(f"{moment.name}: {took:.3f} s from {name} to the end")
+    assert process.returncode == -number and out.endswith(f"interrupted by {name}\n"), out
+    assert took < 2, f"it took {took:.2f} s to stop"
+    return out
+
+
+@pytest.mark.parametrize("number", [signal.SIGINT, signal.SIGTERM], ids=lambda number: number.name)
+def test_a_signal_ends_a_connection_that_hangs_at_once(builder, number):
+    hanging_connection(builder)
+    interrupted(builder.start(BUILD_DATA), number, builder.home / "server")
+    assert_the_server_is_gone(builder)
+
+
+# The real connection, cut short while it is made or while the device settles after it.
+MOMENTS = {
+    "while it connects": 'touch "$HOME/moment"',
+    "after it connected": f'{tool("sh", "-c", "command -v qemu-nbd").strip()} "$@" || exit; touch "$HOME/moment"; exit',
+}
+
+
+@pytest.mark.parametrize("moment", MOMENTS.values(), ids=MOMENTS)
+def test_a_signal_during_a_real_connection_leaves_no_device_attached(builder, moment):
+    stub(builder, "qemu-nbd", f'case "$1" in --connect) {moment};; esac')
+    configure(builder, "data", raw(8))
+    interrupted(builder.start(BUILD_DATA), signal.SIGTERM, builder.home / "moment")
     assert server_files() == []
-    assert (builder.home / "calls").read_text() == "--connect\n", "it disconnected a device that it never connected"
 
 
 def test_a_build_waiting_for_another_to_attach_is_interrupted_at_once(builder):

@@ -23,6 +23,12 @@ def slow(program):
     return lambda user, _: stub(user, program, SLOW)
 
 
+def last_step(program, first_word="*"):
+    """Makes the run of `program` with which a build ends take a second, while the signal that comes waits for it."""
+    body = f'case "$1" in {first_word}) touch "$HOME/moment"; sleep 1;; esac'
+    return lambda user, _: stub(user, program, body)
+
+
 def slow_pki_script(user, _):
     script(user.toolchains / "current/pki/deployment_pki.sh", f'cp keys/* "$2"; {SLOW}')
 
@@ -50,6 +56,13 @@ def slow_unmount(user, services):
     stub(user, "umount", 'touch "$HOME/unmounting"; sleep 1')
 
 
+def rendering(user):
+    try:
+        return any(user.temporary.glob("mirkelvm-*/**/rendering"))
+    except FileNotFoundError:  # a build removes its tree as it ends
+        return False
+
+
 def await_moment(user, services, process):
     """Until the slow step is under way: a stub has named its child, the stalled download was asked for, or the
     rendered file was made."""
@@ -57,7 +70,7 @@ def await_moment(user, services, process):
     while (
         not (user.home / "moment").exists()
         and not any(r.path == "/stalled" for r in services.requests)
-        and not any(user.temporary.glob("mirkelvm-*/**/rendering"))
+        and not rendering(user)
     ):
         assert process.poll() is None, process.communicate()
         assert time.monotonic() < deadline, "the slow step never came"
@@ -90,6 +103,9 @@ INTERRUPTS = {
     "hang-up while the keys are made": (BUILD_DEPLOYMENT, slow_pki_script, signal.SIGHUP, True),
     "Ctrl-C while qemu-img runs": (BUILD_DEPLOYMENT, slow("qemu-img"), signal.SIGINT, True),
     "Ctrl-C during a long render": (f"{BUILD_DATA} --vars vars.json", long_render, signal.SIGINT, True),
+    # The work is complete once these end, and the signal still ends the build as an interrupt.
+    "kill during the last unmount": (BUILD_DATA, last_step("umount"), signal.SIGTERM, False),
+    "hang-up during the last disconnect": (BUILD_IMAGE, last_step("qemu-nbd", "--disconnect"), signal.SIGHUP, False),
 }
 
 
@@ -128,9 +144,10 @@ def test_a_second_ctrl_c_does_not_cut_the_unwinding_short(builder, services):
     assert out.endswith("interrupted by SIGINT\n") and "WARN" not in out, out
 
 
-def test_ctrl_c_in_the_shell_ends_the_command_and_the_prompt_returns(builder):
+@pytest.mark.parametrize("prepare", [slow("mkfs.ext4"), last_step("umount")], ids=["mkfs", "the last unmount"])
+def test_ctrl_c_in_the_shell_ends_the_command_and_the_prompt_returns(builder, prepare):
     configure(builder, "data", raw(8))
-    slow("mkfs.ext4")(builder, None)
+    prepare(builder, None)
     with Shell(builder) as shell:
         shell.child.sendline(BUILD_DATA)
         await_file(builder.home / "moment")
