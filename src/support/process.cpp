@@ -41,6 +41,15 @@ struct Pipe {
     Descriptor writer;
 };
 
+/// What `poll` waits for: until the deadline, or without end.
+int milliseconds_until(const std::optional<std::chrono::steady_clock::time_point>& deadline) {
+    if (!deadline) {
+        return -1;
+    }
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - std::chrono::steady_clock::now());
+    return static_cast<int>(std::clamp<std::int64_t>(left.count(), 0, INT_MAX));
+}
+
 /// The one owner of a child process. The child leads a process group of its own, so that a Ctrl-C on the terminal
 /// reaches this program alone, which decides whether the child is cut short. A child that was not waited for is ended,
 /// with whatever it started.
@@ -77,10 +86,11 @@ private:
     /// Asks the group to end, and then makes it. The child is reaped last, so that until then its number names no
     /// other group.
     void end() noexcept {
-        constexpr int grace_ms = 1000;
         ::kill(-pid_, SIGTERM);
+        // A signal in between must not begin the grace anew.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
         pollfd ended{ended_.get(), POLLIN, 0};
-        TEMP_FAILURE_RETRY(::poll(&ended, 1, grace_ms));
+        TEMP_FAILURE_RETRY(::poll(&ended, 1, milliseconds_until(deadline)));
         ::kill(-pid_, SIGKILL);
         TEMP_FAILURE_RETRY(::waitpid(std::exchange(pid_, 0), nullptr, 0)); // a signal must not leave it unreaped
     }
@@ -134,15 +144,6 @@ void collect(pollfd& pipe, std::string& text) {
     if (count == 0) {
         pipe.fd = -1;
     }
-}
-
-/// What `poll` waits for: until the deadline, or without end.
-int milliseconds_until(const std::optional<std::chrono::steady_clock::time_point>& deadline) {
-    if (!deadline) {
-        return -1;
-    }
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - std::chrono::steady_clock::now());
-    return static_cast<int>(std::clamp<std::int64_t>(left.count(), 0, INT_MAX));
 }
 
 } // namespace
