@@ -3,7 +3,6 @@
 #include "http/error.h"
 #include "support/environment.h"
 #include "support/files.h"
-#include "support/interrupt.h"
 
 #include <openssl/err.h>
 #include <openssl/pem.h>
@@ -22,15 +21,11 @@ void free_infos(STACK_OF(X509_INFO) * infos) {
 
 /// The certificates and revocation lists of a PEM bundle, as OpenSSL would load them from the file itself.
 void add_bundle(X509_STORE* store, const std::string& path) {
-    std::string bundle;
-    try {
-        bundle = support::read_file(path);
-    } catch (const support::Interrupted&) {
-        throw;
-    } catch (const support::Error&) {
+    const auto bundle = support::read_file_if_readable(path);
+    if (!bundle) {
         return;
     }
-    const support::Owned<BIO, BIO_free> input(BIO_new_mem_buf(bundle.data(), static_cast<int>(bundle.size())));
+    const support::Owned<BIO, BIO_free> input(BIO_new_mem_buf(bundle->data(), static_cast<int>(bundle->size())));
     const support::Owned<STACK_OF(X509_INFO), free_infos> infos(
         PEM_X509_INFO_read_bio(input.get(), nullptr, nullptr, nullptr));
     for (int index = 0; infos && index < sk_X509_INFO_num(infos.get()); ++index) {
