@@ -1,6 +1,7 @@
 #include "http/trust.h"
 
 #include "http/error.h"
+#include "http/hashed_directory.h"
 #include "support/environment.h"
 #include "support/files.h"
 
@@ -39,8 +40,8 @@ void add_bundle(X509_STORE* store, const std::string& path) {
     }
 }
 
-// The bundle is read here, as every file that the user names is, so that a FIFO cannot hold the program up beyond a
-// signal. A location that cannot be read adds no trust, and the handshake then says so.
+// The bundle and the files of a directory are read here, as every file that the user names is, so that a FIFO cannot
+// hold the program up beyond a signal. A location that cannot be read adds no trust, and the handshake then says so.
 void add_system_roots(X509_STORE* store) {
     const auto file = support::find_variable("SSL_CERT_FILE");
     const auto directory = support::find_variable("SSL_CERT_DIR");
@@ -49,7 +50,7 @@ void add_system_roots(X509_STORE* store) {
     }
     // A hashed directory is read on demand, where parsing the default bundle would double the time of a command.
     if (directory || !file) {
-        X509_STORE_load_path(store, directory ? directory->c_str() : X509_get_default_cert_dir());
+        add_hashed_directories(store, directory ? *directory : X509_get_default_cert_dir());
     }
     ERR_clear_error();
 }
