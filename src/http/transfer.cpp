@@ -146,6 +146,8 @@ void Transfer::advance() {
     support::throw_if_interrupted();
     if (code == CURLM_OK) {
         code = curl_multi_perform(connections, &count);
+        // A signal that cut short the reading of a certificate left the handshake to fail for want of an issuer.
+        support::throw_if_interrupted();
     }
     if (code != CURLM_OK) {
         throw HttpError(Kind::Request, url_.to_string(), curl_multi_strerror(code));

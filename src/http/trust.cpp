@@ -1,9 +1,9 @@
 #include "http/trust.h"
 
 #include "http/error.h"
+#include "http/hashed_directory.h"
 #include "support/environment.h"
 #include "support/files.h"
-#include "support/interrupt.h"
 
 #include <openssl/err.h>
 #include <openssl/pem.h>
@@ -22,15 +22,11 @@ void free_infos(STACK_OF(X509_INFO) * infos) {
 
 /// The certificates and revocation lists of a PEM bundle, as OpenSSL would load them from the file itself.
 void add_bundle(X509_STORE* store, const std::string& path) {
-    std::string bundle;
-    try {
-        bundle = support::read_file(path);
-    } catch (const support::Interrupted&) {
-        throw;
-    } catch (const support::Error&) {
+    const auto bundle = support::read_file_if_readable(path);
+    if (!bundle) {
         return;
     }
-    const support::Owned<BIO, BIO_free> input(BIO_new_mem_buf(bundle.data(), static_cast<int>(bundle.size())));
+    const support::Owned<BIO, BIO_free> input(BIO_new_mem_buf(bundle->data(), static_cast<int>(bundle->size())));
     const support::Owned<STACK_OF(X509_INFO), free_infos> infos(
         PEM_X509_INFO_read_bio(input.get(), nullptr, nullptr, nullptr));
     for (int index = 0; infos && index < sk_X509_INFO_num(infos.get()); ++index) {
@@ -44,8 +40,8 @@ void add_bundle(X509_STORE* store, const std::string& path) {
     }
 }
 
-// The bundle is read here, as every file that the user names is, so that a FIFO cannot hold the program up beyond a
-// signal. A location that cannot be read adds no trust, and the handshake then says so.
+// The bundle and the files of a directory are read here, as every file that the user names is, so that a FIFO cannot
+// hold the program up beyond a signal. A location that cannot be read adds no trust, and the handshake then says so.
 void add_system_roots(X509_STORE* store) {
     const auto file = support::find_variable("SSL_CERT_FILE");
     const auto directory = support::find_variable("SSL_CERT_DIR");
@@ -54,7 +50,7 @@ void add_system_roots(X509_STORE* store) {
     }
     // A hashed directory is read on demand, where parsing the default bundle would double the time of a command.
     if (directory || !file) {
-        X509_STORE_load_path(store, directory ? directory->c_str() : X509_get_default_cert_dir());
+        add_hashed_directories(store, directory ? *directory : X509_get_default_cert_dir());
     }
     ERR_clear_error();
 }

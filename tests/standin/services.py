@@ -4,6 +4,7 @@ import io
 import shutil
 import socket
 import ssl
+import subprocess
 import sys
 import threading
 import time
@@ -71,6 +72,12 @@ class Handler(BaseHTTPRequestHandler):
 
     def log_message(self, *_):
         pass
+
+
+def hashed_name(certificate):
+    """The name of a certificate in a hashed directory, but for the suffix: the hash of its subject."""
+    command = ["openssl", "x509", "-hash", "-noout", "-in", certificate]
+    return subprocess.run(command, check=True, capture_output=True, text=True).stdout.strip()
 
 
 class Services(ThreadingHTTPServer):

@@ -8,27 +8,36 @@ import time
 import pytest
 from standin.console import ORG, oid
 from standin.processes import await_waiting, left_behind
+from standin.services import hashed_name
 
 UPLOAD = f"image version upload --org {ORG} --file"
 
-# Each names a FIFO that no writer opens, or reads standard input from a writer that sends nothing.
+# Each names a FIFO that no writer opens, or reads standard input from a writer that sends nothing. Paths are taken
+# at home, where the program runs, and "{authority}" is the name of the stand-ins' authority in a hashed directory.
 WAITS = {
-    "stored credentials": ("organization list", ".mirkel/credentials.json", signal.SIGTERM),
-    "--ca-certificate": ("--ca-certificate ca.pem organization list", "ca.pem", signal.SIGINT),
-    "--file": (f"{UPLOAD} v.json", "v.json", signal.SIGHUP),
-    "--file /dev/stdin": (f"{UPLOAD} /dev/stdin", None, signal.SIGTERM),
-    "SSL_CERT_FILE": ("organization list", "roots.pem", signal.SIGINT),
+    "stored credentials": ("organization list", ".mirkel/credentials.json", signal.SIGTERM, {}),
+    "--ca-certificate": ("--ca-certificate ca.pem organization list", "ca.pem", signal.SIGINT, {}),
+    "--file": (f"{UPLOAD} v.json", "v.json", signal.SIGHUP, {}),
+    "--file /dev/stdin": (f"{UPLOAD} /dev/stdin", None, signal.SIGTERM, {}),
+    "SSL_CERT_FILE": ("organization list", "roots.pem", signal.SIGINT, {"SSL_CERT_FILE": "roots.pem"}),
+    "SSL_CERT_DIR": (
+        "organization list",
+        "certs/{authority}.0",
+        signal.SIGTERM,
+        {"SSL_CERT_FILE": None, "SSL_CERT_DIR": "certs"},
+    ),
 }
 
 
-@pytest.mark.parametrize("line, fifo, number", WAITS.values(), ids=WAITS)
-def test_a_signal_ends_the_wait_for_a_writer(user, services, line, fifo, number):
+@pytest.mark.parametrize("line, fifo, number, changes", WAITS.values(), ids=WAITS)
+def test_a_signal_ends_the_wait_for_a_writer(user, services, line, fifo, number, changes):
     if fifo:
-        (user.home / fifo).unlink(missing_ok=True)
-        os.mkfifo(user.home / fifo)
+        fifo = user.home / fifo.format(authority=hashed_name(services.ca_file))
+        fifo.parent.mkdir(exist_ok=True)
+        fifo.unlink(missing_ok=True)
+        os.mkfifo(fifo)
     reader, writer = os.pipe()
-    roots = {"SSL_CERT_FILE": user.home / fifo} if fifo == "roots.pem" else {}
-    process = user.start(line, stdin=reader, **roots)
+    process = user.start(line, stdin=reader, **changes)
     os.close(reader)
     try:
         await_waiting(process)

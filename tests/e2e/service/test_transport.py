@@ -10,7 +10,7 @@ import subprocess
 import pytest
 from standin.console import ORG, oid
 from standin.messages import Answer, envelope, json_answer, redirect
-from standin.services import CONSOLE, DOWNLOAD, Services
+from standin.services import CONSOLE, DOWNLOAD, Services, hashed_name
 from standin.user import AUTHORITY, ROOT, User
 
 LIST = "organization list"
@@ -87,6 +87,42 @@ def test_roots(user, services, tmp_path):
     user.output(LIST, SSL_CERT_FILE=None, SSL_CERT_DIR=hashed)
     user.output(f"--ca-certificate {both} {LIST}", SSL_CERT_FILE=None)
     user.output(f"--ca-certificate {other}/ca.pem {LIST}")
+
+
+# For `SSL_CERT_DIR`, taken at home: the files of its directories, which hold the stand-ins' authority, another one,
+# nothing, or a link to the first. "{ca}" stands for the hashed name of the stand-ins' authority.
+CA, OTHER, EMPTY, LINK = "ca", "other", "empty", "link"
+CERTIFICATE_DIRECTORIES = {
+    "at .0": ("a", {"a/{ca}.0": CA}, True),
+    "through a link": ("a", {"a/{ca}.0": LINK}, True),
+    "after another certificate": ("a", {"a/{ca}.0": OTHER, "a/{ca}.1": CA}, True),
+    "in the next directory": ("::a:b", {"a/{ca}.0": OTHER, "b/{ca}.0": CA}, True),
+    "after a gap": ("a", {"a/{ca}.1": CA}, False),
+    "after a file without a certificate": ("a", {"a/{ca}.0": EMPTY, "a/{ca}.1": CA}, False),
+    "under another name": ("a", {"a/ca.pem": CA}, False),
+}
+
+
+@pytest.mark.parametrize("directories, files, trusted", CERTIFICATE_DIRECTORIES.values(), ids=CERTIFICATE_DIRECTORIES)
+def test_a_certificate_directory_is_looked_up_by_hash(user, services, tmp_path, directories, files, trusted):
+    subprocess.run([ROOT / "tests/standin/make-authority", tmp_path / "other", CONSOLE], check=True)
+    other = tmp_path / "other/ca.pem"
+    content = {CA: services.ca_file.read_text(), OTHER: other.read_text(), EMPTY: ""}
+    for name, kind in files.items():
+        path = user.home / name.format(ca=hashed_name(services.ca_file))
+        path.parent.mkdir(exist_ok=True)
+        if kind == LINK:
+            path.symlink_to(services.ca_file)
+        else:
+            path.write_text(content[kind])
+
+    roots = {"SSL_CERT_FILE": None, "SSL_CERT_DIR": directories}
+    if trusted:
+        user.output(LIST, **roots)
+    else:
+        result = user.failed(f"-v {LIST}", **roots)
+        assert result.stdout.endswith(f"(certificate /CN=Stand-in services)\nERROR mirkelvm - {NO_ANSWER} ({URL})\n")
+        assert services.requests == []
 
 
 @pytest.mark.parametrize(

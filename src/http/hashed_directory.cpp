@@ -1,0 +1,133 @@
+#include "http/hashed_directory.h"
+
+#include "support/files.h"
+#include "support/owned.h"
+#include "support/text.h"
+
+#include <fmt/format.h>
+#include <openssl/err.h>
+#include <openssl/pem.h>
+
+#include <algorithm>
+#include <new>
+#include <string>
+#include <vector>
+
+namespace http {
+namespace {
+
+using Directories = std::vector<std::string>;
+
+Directories* directories_of(const X509_LOOKUP* lookup) {
+    return static_cast<Directories*>(X509_LOOKUP_get_method_data(lookup));
+}
+
+/// Adds every certificate of one file to the store. False if it holds none, or a damaged one: as in OpenSSL's own
+/// lookup, the walk through the suffixes then ends.
+bool add_certificates(X509_STORE* store, const std::string& pem) {
+    const support::Owned<BIO, BIO_free> input(BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size())));
+    const auto no_password = [](char*, int, int, void*) { return -1; };
+    int count = 0;
+    while (const support::Owned<X509, X509_free> certificate{
+        PEM_read_bio_X509_AUX(input.get(), nullptr, no_password, nullptr)}) {
+        if (X509_STORE_add_cert(store, certificate.get()) != 1) {
+            return false;
+        }
+        ++count;
+    }
+    return count > 0 && ERR_GET_REASON(ERR_peek_last_error()) == PEM_R_NO_START_LINE;
+}
+
+/// A certificate of that name in the store, which keeps it as long as it lives.
+X509* held_certificate(X509_STORE* store, const X509_NAME* name) {
+    if (X509_STORE_lock(store) != 1) {
+        return nullptr;
+    }
+    X509* certificate =
+        X509_OBJECT_get0_X509(X509_OBJECT_retrieve_by_subject(X509_STORE_get0_objects(store), X509_LU_X509, name));
+    X509_STORE_unlock(store);
+    return certificate;
+}
+
+X509* look_up(X509_STORE* store, const Directories& directories, const X509_NAME* name) {
+    int hashed = 0;
+    const unsigned long hash = X509_NAME_hash_ex(name, nullptr, nullptr, &hashed);
+    if (hashed != 1) {
+        return nullptr;
+    }
+    for (const std::string& directory : directories) {
+        for (int suffix = 0;; ++suffix) {
+            const auto pem = support::read_file_if_readable(fmt::format("{}/{:08x}.{}", directory, hash, suffix));
+            if (!pem || !add_certificates(store, *pem)) {
+                break;
+            }
+        }
+        if (X509* certificate = held_certificate(store, name)) {
+            return certificate;
+        }
+    }
+    return nullptr;
+}
+
+// Runs inside a verification, inside libcurl: nothing may be thrown through them. A signal that cuts a read short
+// leaves the issuer unfound, and the transfer reports the interrupt once the handshake has failed.
+int get_by_subject(X509_LOOKUP* lookup, X509_LOOKUP_TYPE type, const X509_NAME* name, X509_OBJECT* found) noexcept {
+    // The store checks no revocation, so only certificates are asked for.
+    if (type != X509_LU_X509) {
+        return 0;
+    }
+    X509* certificate = nullptr;
+    ERR_set_mark();
+    try {
+        certificate = look_up(X509_LOOKUP_get_store(lookup), *directories_of(lookup), name);
+    } catch (...) { // an interrupt most often: see above
+    }
+    ERR_pop_to_mark();
+    // OpenSSL's own lookups hand back the store's certificate without a reference, and the caller takes one. So this
+    // one gives back at once the reference that `set1` takes.
+    if (certificate == nullptr || X509_OBJECT_set1_X509(found, certificate) != 1) {
+        return 0;
+    }
+    X509_free(certificate);
+    return 1;
+}
+
+int make_directories(X509_LOOKUP* lookup) noexcept {
+    auto* directories = new (std::nothrow) Directories;
+    return directories != nullptr ? X509_LOOKUP_set_method_data(lookup, directories) : 0;
+}
+
+void free_directories(X509_LOOKUP* lookup) noexcept {
+    delete directories_of(lookup);
+}
+
+/// Never freed: a store that a static object owns may be freed after any other static object.
+X509_LOOKUP_METHOD* hashed_directory_method() {
+    static X509_LOOKUP_METHOD* const method = [] {
+        X509_LOOKUP_METHOD* made = X509_LOOKUP_meth_new("hashed directory, read without blocking");
+        if (made == nullptr || X509_LOOKUP_meth_set_new_item(made, make_directories) != 1 ||
+            X509_LOOKUP_meth_set_free(made, free_directories) != 1 ||
+            X509_LOOKUP_meth_set_get_by_subject(made, get_by_subject) != 1) {
+            throw std::bad_alloc();
+        }
+        return made;
+    }();
+    return method;
+}
+
+} // namespace
+
+void add_hashed_directories(X509_STORE* store, std::string_view directories) {
+    X509_LOOKUP* lookup = X509_STORE_add_lookup(store, hashed_directory_method());
+    if (lookup == nullptr) {
+        throw std::bad_alloc();
+    }
+    Directories& list = *directories_of(lookup);
+    for (const std::string_view directory : support::split(directories, ':')) {
+        if (!directory.empty() && std::ranges::find(list, directory) == list.end()) {
+            list.emplace_back(directory);
+        }
+    }
+}
+
+} // namespace http
