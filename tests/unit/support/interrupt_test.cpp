@@ -114,7 +114,7 @@ TEST_F(Interrupts, ALogLineWaitsForNoReaderOnceASignalHasCome) {
     };
     const Case cases[] = {
         {0, "dropped\n", "full"},
-        {4096, std::string(8192, 'x') + "cut\n", "xxxx"},
+        {4096, std::string(8192, 'x') + "cut\n", "xxxx"}, // a page free, for the first PIPE_BUF bytes
     };
     ::raise(SIGTERM);
     for (const auto& [room, line, ending] : cases) {
