@@ -9,8 +9,10 @@
 #include <unistd.h>
 
 #include <array>
+#include <condition_variable>
 #include <csignal>
 #include <functional>
+#include <mutex>
 #include <thread>
 
 namespace support {
@@ -66,9 +68,9 @@ TEST_F(Interrupts, CutShortAPause) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
 }
 
-/// A pipe that blocks, as standard output may, and that is full.
+/// A pipe that blocks, as standard output may, and that is full but for `room` bytes. Its reader does not block.
 struct FullPipe {
-    FullPipe() {
+    explicit FullPipe(std::size_t room = 0) {
         std::array<int, 2> ends{};
         check(::pipe2(ends.data(), O_CLOEXEC | O_NONBLOCK));
         reader = Descriptor(ends[0]);
@@ -76,6 +78,8 @@ struct FullPipe {
         while (::write(writer.get(), "full", 4) > 0) {
         }
         check(::fcntl(writer.get(), F_SETFL, 0));
+        std::string taken(room, '\0');
+        check(::read(reader.get(), taken.data(), room));
     }
 
     Descriptor reader;
@@ -100,15 +104,45 @@ TEST_F(Interrupts, CutShortAReadOrAWriteThatWaits) {
     }
 }
 
+// A pipe with room takes PIPE_BUF bytes whole. A longer write takes what fits and then waits for the reader, even
+// after a signal.
 TEST_F(Interrupts, ALogLineWaitsForNoReaderOnceASignalHasCome) {
-    const FullPipe pipe;
+    struct Case {
+        std::size_t room;
+        std::string line;
+        std::string_view ending; // of what the pipe holds after the line was written
+    };
+    const Case cases[] = {
+        {0, "dropped\n", "full"},
+        {4096, std::string(8192, 'x') + "cut\n", "xxxx"}, // a page free, for the first PIPE_BUF bytes
+    };
     ::raise(SIGTERM);
-    const DeferredInterrupts deferred;
-    write_unless_interrupted(pipe.writer.get(), "dropped\n");
-    std::array<char, 8> last{};
-    while (::read(pipe.reader.get(), last.data(), last.size()) > 0) {
+    for (const auto& [room, line, ending] : cases) {
+        const FullPipe pipe(room);
+        bool rescued = false;
+        {
+            // Empties the pipe if the line is still being written after a while, so that a failure ends.
+            const std::jthread rescue([&](std::stop_token stop) {
+                std::mutex mutex;
+                std::unique_lock lock(mutex);
+                std::condition_variable_any().wait_for(lock, stop, 5s, [] { return false; });
+                rescued = !stop.stop_requested();
+                std::array<char, 4096> taken{};
+                while (!stop.stop_requested()) {
+                    if (::read(pipe.reader.get(), taken.data(), taken.size()) < 0) {
+                        std::this_thread::sleep_for(10ms);
+                    }
+                }
+            });
+            const DeferredInterrupts deferred;
+            write_unless_interrupted(pipe.writer.get(), line);
+        }
+        EXPECT_FALSE(rescued) << "with " << room << " bytes of room";
+        std::array<char, 4> last{};
+        while (::read(pipe.reader.get(), last.data(), last.size()) > 0) {
+        }
+        EXPECT_EQ(std::string_view(last.data(), last.size()), ending) << "with " << room << " bytes of room";
     }
-    EXPECT_EQ(std::string_view(last.data(), 4), "full");
 }
 
 TEST_F(Interrupts, WaitWhileDeferredOrWhileAFailureUnwinds) {
