@@ -125,7 +125,8 @@ int run_main(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     const int status = mirkelvm::run_main(argc, argv);
-    if (status != EXIT_SUCCESS && support::interruption() != 0) {
+    // Also after a success: a signal may come once the command has made its last check for one.
+    if (support::interruption() != 0) {
         support::end_by_interruption();
     }
     return status;
