@@ -7,7 +7,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -145,6 +144,17 @@ std::vector<std::string> Descriptor::list() const {
             names.emplace_back(name);
         }
     }
+}
+
+int poll_until(std::span<pollfd> waits, std::optional<std::chrono::steady_clock::time_point> deadline) noexcept {
+    const auto milliseconds_left = [&] {
+        if (!deadline) {
+            return -1;
+        }
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - std::chrono::steady_clock::now());
+        return static_cast<int>(std::clamp<std::int64_t>(left.count(), 0, INT_MAX));
+    };
+    return TEMP_FAILURE_RETRY(::poll(waits.data(), waits.size(), milliseconds_left()));
 }
 
 std::size_t read_some(int fd, std::span<char> buffer) {

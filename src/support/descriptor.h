@@ -2,9 +2,12 @@
 
 #include "support/bytes.h"
 
+#include <poll.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -61,6 +64,10 @@ private:
 
 /// Up to `buffer.size()` bytes, as soon as there are any; 0 at the end.
 std::size_t read_some(int fd, std::span<char> buffer);
+
+/// `poll` until a deadline, or without end. A signal does not begin the wait anew: it goes on for the time that is
+/// left. Gives what `poll` gives.
+int poll_until(std::span<pollfd> waits, std::optional<std::chrono::steady_clock::time_point> deadline) noexcept;
 
 /// Writes everything, also to a descriptor that somebody else owns and that may block, such as standard output.
 void write_all(int fd, std::string_view data);

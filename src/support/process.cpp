@@ -13,9 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <array>
-#include <climits>
 #include <csignal>
 #include <cstring>
 
@@ -40,15 +38,6 @@ struct Pipe {
     Descriptor reader;
     Descriptor writer;
 };
-
-/// What `poll` waits for: until the deadline, or without end.
-int milliseconds_until(const std::optional<std::chrono::steady_clock::time_point>& deadline) {
-    if (!deadline) {
-        return -1;
-    }
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - std::chrono::steady_clock::now());
-    return static_cast<int>(std::clamp<std::int64_t>(left.count(), 0, INT_MAX));
-}
 
 /// The one owner of a child process. The child leads a process group of its own, so that a Ctrl-C on the terminal
 /// reaches this program alone, which decides whether the child is cut short. A child that was not waited for is ended,
@@ -87,10 +76,8 @@ private:
     /// other group.
     void end() noexcept {
         ::kill(-pid_, SIGTERM);
-        // A signal in between must not begin the grace anew.
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
         pollfd ended{ended_.get(), POLLIN, 0};
-        TEMP_FAILURE_RETRY(::poll(&ended, 1, milliseconds_until(deadline)));
+        poll_until({&ended, 1}, std::chrono::steady_clock::now() + std::chrono::seconds(1));
         ::kill(-pid_, SIGKILL);
         TEMP_FAILURE_RETRY(::waitpid(std::exchange(pid_, 0), nullptr, 0)); // a signal must not leave it unreaped
     }
@@ -186,7 +173,7 @@ ProcessOutput run_process(const std::string& program, const std::vector<std::str
     auto& [out_pipe, err_pipe, ended, interrupt] = waits;
     while (out_pipe.fd >= 0 || err_pipe.fd >= 0 || ended.fd >= 0) {
         interrupt.fd = interrupt_descriptor();
-        const auto ready = check(TEMP_FAILURE_RETRY(::poll(waits.data(), waits.size(), milliseconds_until(deadline))));
+        const auto ready = check(poll_until(waits, deadline));
         throw_if_interrupted();
         if (ready == 0 && time_limit) {
             fail("it did not finish within {} s", time_limit->count());

@@ -7,10 +7,10 @@
 #include "support/temporary.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <optional>
 
@@ -53,9 +53,9 @@ void end_server(support::TemporaryDirectory& server_files) {
         return;
     }
     support::check(::syscall(SYS_pidfd_send_signal, process.get(), SIGKILL, nullptr, 0));
-    constexpr int end_ms = 5000;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     pollfd ended{process.get(), POLLIN, 0};
-    if (support::check(TEMP_FAILURE_RETRY(::poll(&ended, 1, end_ms))) == 0) {
+    if (support::check(support::poll_until({&ended, 1}, deadline)) == 0) {
         support::fail("process {} does not end", *server);
     }
 }
