@@ -9,7 +9,7 @@ import time
 from pathlib import Path
 
 import pytest
-from rig import BUILD_DATA, busy_nbd_devices, configure, listing, raw, running, sound_ext4, stub, tool
+from rig import BUILD_DATA, await_file, busy_nbd_devices, configure, listing, raw, running, sound_ext4, stub, tool
 
 
 def start_data_disk(user, name):
@@ -97,10 +97,7 @@ def test_a_connection_that_never_completes_fails_in_time_and_leaves_nothing_runn
 
 def interrupted(process, number, moment):
     """Sends the signal once `moment` exists, and gives the time until the program has ended, with its output."""
-    deadline = time.monotonic() + 120
-    while not moment.exists():
-        assert process.poll() is None and time.monotonic() < deadline, process.communicate()
-        time.sleep(0.02)
+    await_file(moment, process, timeout=120)
     os.killpg(process.pid, number)
     sent = time.monotonic()
     out, _ = finish(process)
@@ -140,10 +137,7 @@ def test_a_build_waiting_for_another_to_attach_is_interrupted_at_once(builder):
     with open("/run/mirkelvm-nbd.lock", "a") as lock:
         fcntl.flock(lock, fcntl.LOCK_EX)
         process = builder.start(BUILD_DATA)
-        deadline = time.monotonic() + 60
-        while not (builder.home / "disk.raw").exists():
-            assert process.poll() is None and time.monotonic() < deadline, process.communicate()
-            time.sleep(0.05)
+        await_file(builder.home / "disk.raw", process)
         time.sleep(1)
         busy = busy_nbd_devices()
         os.killpg(process.pid, signal.SIGINT)

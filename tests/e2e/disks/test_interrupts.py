@@ -8,7 +8,19 @@ import time
 from pathlib import Path
 
 import pytest
-from rig import ALL_PARTITIONS, BUILD_DATA, BUILD_DEPLOYMENT, BUILD_IMAGE, configure, device, file, raw, script, stub
+from rig import (
+    ALL_PARTITIONS,
+    BUILD_DATA,
+    BUILD_DEPLOYMENT,
+    BUILD_IMAGE,
+    await_file,
+    configure,
+    device,
+    file,
+    raw,
+    script,
+    stub,
+)
 from standin.messages import Answer
 from standin.processes import await_waiting, left_behind
 from standin.services import DOWNLOAD
@@ -74,13 +86,6 @@ def await_moment(user, services, process):
     ):
         assert process.poll() is None, process.communicate()
         assert time.monotonic() < deadline, "the slow step never came"
-        time.sleep(0.05)
-
-
-def await_file(path):
-    deadline = time.monotonic() + 60
-    while not path.exists():
-        assert time.monotonic() < deadline, f"{path.name} never appeared"
         time.sleep(0.05)
 
 
