@@ -89,35 +89,69 @@ def test_roots(user, services, tmp_path):
     user.output(f"--ca-certificate {other}/ca.pem {LIST}")
 
 
-# For `SSL_CERT_DIR`, taken at home: the files of its directories, which hold the stand-ins' authority, another one,
-# nothing, or a link to the first. "{ca}" stands for the hashed name of the stand-ins' authority.
-CA, OTHER, EMPTY, LINK = "ca", "other", "empty", "link"
+def lay(path, kind, ca, other):
+    """Makes one entry of a certificate directory, of a kind that CERTIFICATE_DIRECTORIES names. `ca` is the PEM file
+    of the stand-ins' authority, and `other` that of another one."""
+    pem, other_pem = ca.read_text(), other.read_text()
+    damaged = pem.replace("\n", "\n!", 1)  # its Base64 cannot be decoded
+    texts = {
+        "ca": pem,
+        "other": other_pem,
+        "both": other_pem + pem,
+        "wrapped": f"The stand-ins' authority:\n{pem}That was it.\n",
+        "ca, then damaged": pem + damaged,
+        "empty": "",
+        "text": "no certificate\n",
+        "damaged": damaged,
+    }
+    if kind in texts:
+        path.write_text(texts[kind])
+    elif kind == "link":
+        path.symlink_to(ca)
+    elif kind == "dangling link":  # as an expired authority that was deleted, but not rehashed
+        path.symlink_to(path.with_name("deleted.pem"))
+    elif kind == "directory":
+        path.mkdir()
+    elif kind == "unreadable":  # each read fails, for root too
+        path.symlink_to("/proc/self/mem")
+    else:
+        assert kind == "DER", kind
+        subprocess.run(["openssl", "x509", "-in", ca, "-outform", "DER", "-out", path], check=True)
+
+
+def openssl_trusts(directories, home):
+    """Whether OpenSSL's own lookup in those directories, which curl uses too, finds the stand-ins' issuer. Its
+    `-CApath` takes one directory, and `SSL_CERT_DIR` a list."""
+    verify = ["openssl", "verify", "-no-CAfile", "-no-CAstore", AUTHORITY / "server.pem"]
+    environment = {"PATH": os.environ["PATH"], "SSL_CERT_DIR": directories}
+    return subprocess.run(verify, cwd=home, env=environment, capture_output=True).returncode == 0
+
+
+# For `SSL_CERT_DIR`, taken at home: its directories, and the kind of each of their entries. "{ca}" stands for the
+# hashed name of the stand-ins' authority. Whether the program must trust them is what OpenSSL says.
+AFTER_ANOTHER_ENTRY = ["empty", "text", "damaged", "DER", "directory", "dangling link", "unreadable", "other"]
 CERTIFICATE_DIRECTORIES = {
-    "at .0": ("a", {"a/{ca}.0": CA}, True),
-    "through a link": ("a", {"a/{ca}.0": LINK}, True),
-    "after another certificate": ("a", {"a/{ca}.0": OTHER, "a/{ca}.1": CA}, True),
-    "in the next directory": ("::a:b", {"a/{ca}.0": OTHER, "b/{ca}.0": CA}, True),
-    "after a gap": ("a", {"a/{ca}.1": CA}, False),
-    "after a file without a certificate": ("a", {"a/{ca}.0": EMPTY, "a/{ca}.1": CA}, False),
-    "under another name": ("a", {"a/ca.pem": CA}, False),
-}
+    "at .0": ("a", {"a/{ca}.0": "ca"}),
+    "through a link": ("a", {"a/{ca}.0": "link"}),
+    "with text around it": ("a", {"a/{ca}.0": "wrapped"}),
+    "after another authority in its file": ("a", {"a/{ca}.0": "both"}),
+    "before a damaged certificate in its file": ("a", {"a/{ca}.0": "ca, then damaged"}),
+    "in the next directory": ("::a:b", {"a/{ca}.0": "other", "b/{ca}.0": "ca"}),
+    "after a gap": ("a", {"a/{ca}.1": "ca"}),
+    "under another name": ("a", {"a/ca.pem": "ca"}),
+} | {f"at .1, after .0 of {kind}": ("a", {"a/{ca}.0": kind, "a/{ca}.1": "ca"}) for kind in AFTER_ANOTHER_ENTRY}
 
 
-@pytest.mark.parametrize("directories, files, trusted", CERTIFICATE_DIRECTORIES.values(), ids=CERTIFICATE_DIRECTORIES)
-def test_a_certificate_directory_is_looked_up_by_hash(user, services, tmp_path, directories, files, trusted):
+@pytest.mark.parametrize("directories, entries", CERTIFICATE_DIRECTORIES.values(), ids=CERTIFICATE_DIRECTORIES)
+def test_a_certificate_directory_is_trusted_as_openssl_trusts_it(user, services, tmp_path, directories, entries):
     subprocess.run([ROOT / "tests/standin/make-authority", tmp_path / "other", CONSOLE], check=True)
-    other = tmp_path / "other/ca.pem"
-    content = {CA: services.ca_file.read_text(), OTHER: other.read_text(), EMPTY: ""}
-    for name, kind in files.items():
+    for name, kind in entries.items():
         path = user.home / name.format(ca=hashed_name(services.ca_file))
         path.parent.mkdir(exist_ok=True)
-        if kind == LINK:
-            path.symlink_to(services.ca_file)
-        else:
-            path.write_text(content[kind])
+        lay(path, kind, services.ca_file, tmp_path / "other/ca.pem")
 
     roots = {"SSL_CERT_FILE": None, "SSL_CERT_DIR": directories}
-    if trusted:
+    if openssl_trusts(directories, user.home):
         user.output(LIST, **roots)
     else:
         result = user.failed(f"-v {LIST}", **roots)
