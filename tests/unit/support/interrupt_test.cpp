@@ -25,14 +25,21 @@ protected:
     static void SetUpTestSuite() { catch_interrupts(); }
     void TearDown() override { clear_interrupt(); }
 
-    /// Sends SIGINT to this process, as a Ctrl-C would, a moment after `path` exists.
-    static std::jthread interrupt_when(std::string path) {
-        return std::jthread([path] {
+    /// Sends SIGINT to this process, as a Ctrl-C would, a moment after `path` exists. With `again`, it goes on
+    /// sending one at that interval, as a user who keeps pressing Ctrl-C, for ten seconds or until it is stopped.
+    static std::jthread interrupt_when(std::string path, std::chrono::milliseconds again = 0ms) {
+        return std::jthread([path, again](std::stop_token stop) {
             while (!exists(path)) {
                 std::this_thread::sleep_for(10ms);
             }
             std::this_thread::sleep_for(50ms);
-            ::kill(::getpid(), SIGINT);
+            const auto end = std::chrono::steady_clock::now() + 10s;
+            do {
+                ::kill(::getpid(), SIGINT);
+                std::mutex mutex;
+                std::unique_lock lock(mutex);
+                std::condition_variable_any().wait_for(lock, stop, again, [] { return false; });
+            } while (again > 0ms && !stop.stop_requested() && std::chrono::steady_clock::now() < end);
         });
     }
 };
@@ -46,19 +53,24 @@ bool running(const std::string& pid) {
     }
 }
 
-// The child ignores SIGTERM, and so does the child that it starts, as a stubborn tool would.
+// The child ignores SIGTERM, and so does the child that it starts, as a stubborn tool would. They get a second's
+// grace before SIGKILL, however many signals come during it.
 TEST_F(Interrupts, CutShortAChildAndWhatItStarted) {
-    const TemporaryDirectory directory;
-    const std::string started = directory.path() + "/started";
-    const auto interrupting = interrupt_when(started);
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(error_of([&] {
-                  run_process("sh", {"-c", "trap '' TERM; sleep 30 & echo $! >" + started + "; wait"});
-              }),
-              "interrupted by SIGINT");
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
-    clear_interrupt();
-    EXPECT_FALSE(running(read_text_file(started)));
+    for (const auto again : {0ms, 200ms}) {
+        const TemporaryDirectory directory;
+        const std::string started = directory.path() + "/started";
+        auto interrupting = interrupt_when(started, again);
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(error_of([&] {
+                      run_process("sh", {"-c", "trap '' TERM; sleep 30 & echo $! >" + started + "; wait"});
+                  }),
+                  "interrupted by SIGINT");
+        EXPECT_LT(std::chrono::steady_clock::now() - start, 5s) << "with a signal every " << again.count() << " ms";
+        interrupting.request_stop();
+        interrupting.join();
+        clear_interrupt();
+        EXPECT_FALSE(running(read_text_file(started)));
+    }
 }
 
 TEST_F(Interrupts, CutShortAPause) {
