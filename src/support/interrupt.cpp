@@ -58,7 +58,13 @@ void catch_interrupts() {
         sigaddset(&action.sa_mask, signal);
     }
     for (const int signal : stopping_signals) {
-        check(::sigaction(signal, &action, nullptr));
+        // One ignored by whoever started the program, as `nohup` or a shell's `&` do, stays ignored, for the
+        // programs that it starts too.
+        struct sigaction inherited {};
+        check(::sigaction(signal, nullptr, &inherited));
+        if (inherited.sa_handler != SIG_IGN) {
+            check(::sigaction(signal, &action, nullptr));
+        }
     }
 }
 

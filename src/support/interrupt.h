@@ -15,7 +15,7 @@ public:
     explicit Interrupted(int signal);
 };
 
-/// From now on the three signals only take note.
+/// From now on the three signals only take note, but for one that the program was started with ignored.
 void catch_interrupts();
 
 /// The signal that asked to stop, or 0. SIGTERM and SIGHUP outrank SIGINT.

@@ -44,10 +44,14 @@ class User:
         """Runs `mirkelvm LINE` at home. `changes` set variables, or unset them with None."""
         return subprocess.run(**self._command(line, changes), stdout=stdout, timeout=600)
 
-    def start(self, line, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, **changes):
+    def start(self, line, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, ignoring=None, **changes):
         """Starts `mirkelvm LINE` in a process group of its own, as a terminal starts a job, and in a session of its
-        own too: whatever the program starts stays in that session, whichever group it leads."""
+        own too: whatever the program starts stays in that session, whichever group it leads. With the signal
+        `ignoring` ignored, if given, as `nohup` or a script's `&` start a program."""
         command = self._command(line, changes) | {"stdin": stdin}
+        if ignoring:
+            trap = f"trap '' {ignoring.name.removeprefix('SIG')}; exec \"$@\""
+            command["args"] = ["sh", "-c", trap, "sh", *command["args"]]
         return subprocess.Popen(**command, stdout=stdout, start_new_session=True)
 
     def _command(self, line, changes):

@@ -11,17 +11,18 @@ from standin.processes import await_waiting, left_behind
 from standin.services import hashed_name
 
 UPLOAD = f"image version upload --org {ORG} --file"
+LIST = "organization list"
 
 # Each names a FIFO that no writer opens, or reads standard input from a writer that sends nothing. Paths are taken
 # at home, where the program runs, and "{authority}" is the name of the stand-ins' authority in a hashed directory.
 WAITS = {
-    "stored credentials": ("organization list", ".mirkel/credentials.json", signal.SIGTERM, {}),
+    "stored credentials": (LIST, ".mirkel/credentials.json", signal.SIGTERM, {}),
     "--ca-certificate": ("--ca-certificate ca.pem organization list", "ca.pem", signal.SIGINT, {}),
     "--file": (f"{UPLOAD} v.json", "v.json", signal.SIGHUP, {}),
     "--file /dev/stdin": (f"{UPLOAD} /dev/stdin", None, signal.SIGTERM, {}),
-    "SSL_CERT_FILE": ("organization list", "roots.pem", signal.SIGINT, {"SSL_CERT_FILE": "roots.pem"}),
+    "SSL_CERT_FILE": (LIST, "roots.pem", signal.SIGINT, {"SSL_CERT_FILE": "roots.pem"}),
     "SSL_CERT_DIR": (
-        "organization list",
+        LIST,
         "certs/{authority}.0",
         signal.SIGTERM,
         {"SSL_CERT_FILE": None, "SSL_CERT_DIR": "certs"},
@@ -56,23 +57,61 @@ def test_a_signal_ends_the_wait_for_a_writer(user, services, line, fifo, number,
     assert services.requests == [] and left_behind(process.pid) == [] and os.listdir(user.temporary) == []
 
 
+def credentials_through_a_fifo(user):
+    """Makes the stored sign-in a FIFO. Gives a function that sends the sign-in through it."""
+    stored = user.credentials.read_bytes()
+    user.credentials.unlink()
+    os.mkfifo(user.credentials)
+
+    def send():
+        with open(user.credentials, "wb") as fifo:
+            fifo.write(stored)
+
+    return send
+
+
 def test_a_fifo_and_standard_input_are_read_as_their_writers_send(user, services):
     image = user.create(f"image create --org {ORG} -n web")
     lists = {"ima_approval_list": {"hashes": {}}, "kalvo_approval_list": {"hashes": {}}}
     version = {"_id": oid("f" * 24), "image": oid(image), "version": "1.0"} | lists
-    stored = user.credentials.read_bytes()
-    user.credentials.unlink()
-    os.mkfifo(user.credentials)
+    send_credentials = credentials_through_a_fifo(user)
     reader, writer = os.pipe()
     process = user.start(f"{UPLOAD} /dev/stdin", stdin=reader)
     os.close(reader)
 
     await_waiting(process)
-    with open(user.credentials, "wb") as fifo:
-        fifo.write(stored)
+    send_credentials()
     await_waiting(process)
     os.write(writer, json.dumps(version).encode())
     os.close(writer)
     out, err = process.communicate(timeout=60)
     assert (process.returncode, err) == (0, ""), out + err
     assert [record["image"] for record in services.console.versions.values()] == [oid(image)]
+
+
+@pytest.mark.parametrize(
+    "number, ignored",
+    [(signal.SIGHUP, True), (signal.SIGINT, True), (signal.SIGTERM, True), (signal.SIGHUP, False)],
+    ids=["SIGHUP ignored", "SIGINT ignored", "SIGTERM ignored", "SIGHUP caught"],
+)
+def test_a_signal_that_the_program_is_started_ignoring_stays_ignored(user, services, number, ignored):
+    """As under `nohup`, or after a script's `command &`: the request goes on through the signal, and succeeds."""
+    send_credentials = credentials_through_a_fifo(user)
+    process = user.start(LIST, ignoring=number if ignored else None)
+    try:
+        await_waiting(process)
+        process.send_signal(number)
+        if ignored:
+            await_waiting(process)
+            send_credentials()
+        out, err = process.communicate(timeout=60)
+    finally:
+        process.kill()
+
+    if ignored:
+        assert (process.returncode, err) == (0, ""), out + err
+        assert "0123456789abcdef01234567 Acme" in out
+        assert [request.path for request in services.requests] == ["/cli/org"]
+    else:
+        assert process.returncode == -number and f"interrupted by {number.name}" in err, out + err
+        assert services.requests == []
