@@ -1,5 +1,6 @@
 """A file that the user names is read as its writer sends it, and a signal ends the wait at once."""
 
+import contextlib
 import json
 import os
 import signal
@@ -115,3 +116,24 @@ def test_a_signal_that_the_program_is_started_ignoring_stays_ignored(user, servi
     else:
         assert process.returncode == -number and f"interrupted by {number.name}" in err, out + err
         assert services.requests == []
+
+
+def test_a_signal_after_the_last_look_for_one_still_ends_the_program_by_it(user):
+    """As `mirkelvm --help | less`, with a pager that has stopped, and then `kill`: the help is a success, and the
+    signal cuts short its last write, which looks for none. A script must still stop."""
+    reader, writer = os.pipe()
+    os.set_blocking(writer, False)
+    with contextlib.suppress(BlockingIOError):
+        while True:
+            os.write(writer, b"full")
+    os.set_blocking(writer, True)
+    process = user.start("--help", stdout=writer)
+    os.close(writer)
+    try:
+        await_waiting(process)
+        process.send_signal(signal.SIGTERM)
+        _, err = process.communicate(timeout=10)
+    finally:
+        os.close(reader)
+        process.kill()
+    assert (process.returncode, err) == (-signal.SIGTERM, "")
