@@ -19,6 +19,7 @@ from rig import (
     file,
     raw,
     script,
+    sound_ext4,
     stub,
 )
 from standin.messages import Answer
@@ -135,6 +136,25 @@ def test_an_interrupt_stops_the_build_soon_and_uploads_nothing(builder, services
     assert took < 10, f"it took {took:.1f} s to stop"
     assert [request for request in services.requests if request.method != "GET"] == uploads
     assert left_behind(process.pid) == [], "the build left a process behind"
+
+
+@pytest.mark.parametrize("ignored", [True, False], ids=["ignored", "caught"])
+def test_a_hang_up_that_the_build_was_started_ignoring_stays_ignored(builder, ignored):
+    """As under `nohup`: the build goes on through the hang-up during its last unmount, and makes the whole disk."""
+    configure(builder, "data", raw(8), dirs=[{"path": "/var/www"}])
+    last_step("umount")(builder, None)
+    process = builder.start(BUILD_DATA, ignoring=signal.SIGHUP if ignored else None)
+    await_file(builder.home / "moment", process)
+    process.send_signal(signal.SIGHUP)
+    out, err = process.communicate(timeout=120)
+
+    if ignored:
+        assert (process.returncode, err) == (0, ""), out + err
+        with sound_ext4(builder.home / "disk.raw", "varfs") as var:
+            assert (var / "www").is_dir()
+    else:
+        assert process.returncode == -signal.SIGHUP and "interrupted by SIGHUP" in err, out + err
+    assert left_behind(process.pid) == []
 
 
 def test_a_second_ctrl_c_does_not_cut_the_unwinding_short(builder, services):
