@@ -13,7 +13,7 @@ from typing import NamedTuple
 
 from .image_files import programs
 from .kalvo import kalvo_digest
-from .user import ROOT
+from .user import COMMAND_BOUND, ROOT
 
 FIRMWARE = "/usr/share/OVMF/OVMF_CODE_4M.fd"
 FIRMWARE_SETTINGS = "/usr/share/OVMF/OVMF_VARS_4M.fd"
@@ -32,7 +32,7 @@ class Build(NamedTuple):
 def build_image(directory, in_guest):
     runner = [ROOT / "scripts/guest", directory] if in_guest else [ROOT / "scripts/as-root"]
     python = ["env", f"PYTHONPATH={ROOT / 'tests'}", "/usr/bin/python3", "-B"]
-    subprocess.run([*runner, *python, "-m", "standin.walkthrough", directory], check=True)
+    subprocess.run([*runner, *python, "-m", "standin.walkthrough", directory], check=True, timeout=COMMAND_BOUND)
     if not in_guest:
         subprocess.run([*runner, "chown", "-R", f"{os.getuid()}:{os.getgid()}", directory], check=True)
 

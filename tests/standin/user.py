@@ -16,6 +16,9 @@ SHIPPED = BUILD / "mirkelvm"
 # The same program, but its sign-in trusts the stand-ins.
 STANDIN = BUILD / "tests/mirkelvm_standin"
 TOOLCHAIN = ROOT / "build/machines/toolchain.tar.gz"
+# For each program that a test runs to its end: below the test's own bound in pytest.ini, so that a program that
+# hangs is ended, and named, before the test is.
+COMMAND_BOUND = 540
 
 
 class User:
@@ -42,16 +45,19 @@ class User:
 
     def run(self, line, stdout=subprocess.PIPE, **changes):
         """Runs `mirkelvm LINE` at home. `changes` set variables, or unset them with None."""
-        return subprocess.run(**self._command(line, changes), stdout=stdout, timeout=600)
+        return subprocess.run(**self._command(line, changes), stdout=stdout, timeout=COMMAND_BOUND)
 
     def start(self, line, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, ignoring=None, **changes):
         """Starts `mirkelvm LINE` in a process group of its own, as a terminal starts a job, and in a session of its
         own too: whatever the program starts stays in that session, whichever group it leads. With the signal
-        `ignoring` ignored, if given, as `nohup` or a script's `&` start a program."""
+        `ignoring` ignored, if given, as `nohup` or a script's `&` start a program.
+
+        Out of reach of the suite's process group, it is ended when this process ends, however that ends."""
         command = self._command(line, changes) | {"stdin": stdin}
         if ignoring:
             trap = f"trap '' {ignoring.name.removeprefix('SIG')}; exec \"$@\""
             command["args"] = ["sh", "-c", trap, "sh", *command["args"]]
+        command["args"] = ["setpriv", "--pdeathsig", "KILL", "--", *command["args"]]
         return subprocess.Popen(**command, stdout=stdout, start_new_session=True)
 
     def _command(self, line, changes):

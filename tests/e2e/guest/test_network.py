@@ -10,7 +10,7 @@ import shlex
 import subprocess
 
 from standin.console import ORG
-from standin.user import ROOT, TOOLCHAIN
+from standin.user import COMMAND_BOUND, ROOT, TOOLCHAIN
 
 PROXY = "10.0.2.100:3128"
 BUILD = f"image version create --org {ORG} --image {'1' * 24} -c image.yaml -n 1.0"
@@ -32,7 +32,7 @@ def test_a_build_in_the_guest_uploads_its_version_to_the_console_here(user, serv
         capture_output=True,
         encoding="utf-8",
         errors="replace",
-        timeout=1800,
+        timeout=COMMAND_BOUND,
     )
 
     assert guest.returncode == 0, guest.stdout + guest.stderr
