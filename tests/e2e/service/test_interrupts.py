@@ -1,4 +1,5 @@
-"""A file that the user names is read as its writer sends it, and a signal ends the wait at once."""
+"""A file that the user names is read as its writer sends it, and a signal ends the wait at once, and the program by
+that signal; unless the program was started with it ignored."""
 
 import contextlib
 import json
