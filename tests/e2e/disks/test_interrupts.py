@@ -32,18 +32,48 @@ STALLED = f"https://{DOWNLOAD}/stalled"
 SLOW = 'sleep 60 & echo $! >"$HOME/moment"; wait'
 
 
+# Each preparation gives how to tell that its slow step is under way. Only a render is looked for inside the build's
+# tree: a walk there holds its directories open, and would make an unmount of the build fail as busy.
+
+
+def stub_began(user, _):
+    """A stub has named its child, or begun the last step."""
+    return (user.home / "moment").exists()
+
+
+def stall_asked_for(_, services):
+    return any(request.path == "/stalled" for request in services.requests)
+
+
+def rendering(user, _):
+    """The rendered file was made."""
+    try:
+        return any(user.temporary.glob("mirkelvm-*/**/rendering"))
+    except FileNotFoundError:  # a build removes its tree as it ends
+        return False
+
+
 def slow(program):
-    return lambda user, _: stub(user, program, SLOW)
+    def prepare(user, _):
+        stub(user, program, SLOW)
+        return stub_began
+
+    return prepare
 
 
 def last_step(program, first_word="*"):
     """Makes the run of `program` with which a build ends take a second, while the signal that comes waits for it."""
-    body = f'case "$1" in {first_word}) touch "$HOME/moment"; sleep 1;; esac'
-    return lambda user, _: stub(user, program, body)
+
+    def prepare(user, _):
+        stub(user, program, f'case "$1" in {first_word}) touch "$HOME/moment"; sleep 1;; esac')
+        return stub_began
+
+    return prepare
 
 
 def slow_pki_script(user, _):
     script(user.toolchains / "current/pki/deployment_pki.sh", f'cp keys/* "$2"; {SLOW}')
+    return stub_began
 
 
 def stalled_download(config):
@@ -51,6 +81,7 @@ def stalled_download(config):
         services.script(Answer(body=b"begun", stall=True), path="/stalled")
         destination = {"image": "/stalled", "deployment": "/usr/stalled", "data": "/var/stalled"}[config]
         configure(user, config, raw(96 if config == "image" else 8), files=[file(STALLED, destination)])
+        return stall_asked_for
 
     return prepare
 
@@ -62,29 +93,18 @@ def long_render(user, _):
     loops = "{% for i in items %}" * 7 + "{% if '#' in big %}#{% endif %}" + "{% endfor %}" * 7
     (user.home / "long.j2").write_text("setting = 1\n" * 1700 + loops)
     configure(user, "data", raw(8), files=[file(user.home / "long.j2", "/var/rendering", template=True)])
+    return rendering
 
 
 def slow_unmount(user, services):
-    stalled_download("data")(user, services)
     stub(user, "umount", 'touch "$HOME/unmounting"; sleep 1')
+    return stalled_download("data")(user, services)
 
 
-def rendering(user):
-    try:
-        return any(user.temporary.glob("mirkelvm-*/**/rendering"))
-    except FileNotFoundError:  # a build removes its tree as it ends
-        return False
-
-
-def await_moment(user, services, process):
-    """Until the slow step is under way: a stub has named its child, the stalled download was asked for, or the
-    rendered file was made."""
+def await_moment(user, services, process, moment):
+    """Until the slow step is under way, as `moment` tells."""
     deadline = time.monotonic() + 300
-    while (
-        not (user.home / "moment").exists()
-        and not any(r.path == "/stalled" for r in services.requests)
-        and not rendering(user)
-    ):
+    while not moment(user, services):
         assert process.poll() is None, process.communicate()
         assert time.monotonic() < deadline, "the slow step never came"
         time.sleep(0.05)
@@ -119,9 +139,9 @@ INTERRUPTS = {
 def test_an_interrupt_stops_the_build_soon_and_uploads_nothing(builder, services, line, prepare, number, group):
     for config in "image", "deployment", "data":
         configure(builder, config, raw(96 if config == "image" else 8))
-    prepare(builder, services)
+    moment = prepare(builder, services)
     process = builder.start(line)
-    await_moment(builder, services, process)
+    await_moment(builder, services, process, moment)
     uploads = [request for request in services.requests if request.method != "GET"]
 
     send(process, number, group)
@@ -158,9 +178,9 @@ def test_a_hang_up_that_the_build_was_started_ignoring_stays_ignored(builder, ig
 
 
 def test_a_second_ctrl_c_does_not_cut_the_unwinding_short(builder, services):
-    slow_unmount(builder, services)
+    moment = slow_unmount(builder, services)
     process = builder.start(BUILD_DATA)
-    await_moment(builder, services, process)
+    await_moment(builder, services, process, moment)
     os.killpg(process.pid, signal.SIGINT)
     await_file(builder.home / "unmounting")
     os.killpg(process.pid, signal.SIGINT)
