@@ -20,6 +20,13 @@ namespace {
 
 using namespace std::chrono_literals;
 
+/// Sleeps for `time`, or until `stop` is requested.
+void sleep_unless_stopped(std::stop_token stop, std::chrono::milliseconds time) {
+    std::mutex mutex;
+    std::unique_lock lock(mutex);
+    std::condition_variable_any().wait_for(lock, stop, time, [] { return false; });
+}
+
 class Interrupts : public testing::Test {
 protected:
     static void SetUpTestSuite() { catch_interrupts(); }
@@ -36,9 +43,7 @@ protected:
             const auto end = std::chrono::steady_clock::now() + 10s;
             do {
                 ::kill(::getpid(), SIGINT);
-                std::mutex mutex;
-                std::unique_lock lock(mutex);
-                std::condition_variable_any().wait_for(lock, stop, again, [] { return false; });
+                sleep_unless_stopped(stop, again);
             } while (again > 0ms && !stop.stop_requested() && std::chrono::steady_clock::now() < end);
         });
     }
@@ -135,9 +140,7 @@ TEST_F(Interrupts, ALogLineWaitsForNoReaderOnceASignalHasCome) {
         {
             // Empties the pipe if the line is still being written after a while, so that a failure ends.
             const std::jthread rescue([&](std::stop_token stop) {
-                std::mutex mutex;
-                std::unique_lock lock(mutex);
-                std::condition_variable_any().wait_for(lock, stop, 5s, [] { return false; });
+                sleep_unless_stopped(stop, 5s);
                 rescued = !stop.stop_requested();
                 std::array<char, 4096> taken{};
                 while (!stop.stop_requested()) {
