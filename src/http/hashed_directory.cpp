@@ -22,20 +22,14 @@ Directories* directories_of(const X509_LOOKUP* lookup) {
     return static_cast<Directories*>(X509_LOOKUP_get_method_data(lookup));
 }
 
-/// Adds every certificate of one file to the store. False if it holds none, or a damaged one: as in OpenSSL's own
-/// lookup, the walk through the suffixes then ends.
-bool add_certificates(X509_STORE* store, const std::string& pem) {
+/// Adds the certificates of one file to the store, up to the first that is damaged, and passes over any other text.
+void add_certificates(X509_STORE* store, const std::string& pem) {
     const support::Owned<BIO, BIO_free> input(BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size())));
     const auto no_password = [](char*, int, int, void*) { return -1; };
-    int count = 0;
     while (const support::Owned<X509, X509_free> certificate{
         PEM_read_bio_X509_AUX(input.get(), nullptr, no_password, nullptr)}) {
-        if (X509_STORE_add_cert(store, certificate.get()) != 1) {
-            return false;
-        }
-        ++count;
+        X509_STORE_add_cert(store, certificate.get());
     }
-    return count > 0 && ERR_GET_REASON(ERR_peek_last_error()) == PEM_R_NO_START_LINE;
 }
 
 /// A certificate of that name in the store, which keeps it as long as it lives.
@@ -56,10 +50,15 @@ X509* look_up(X509_STORE* store, const Directories& directories, const X509_NAME
         return nullptr;
     }
     for (const std::string& directory : directories) {
+        // Whatever OpenSSL is linked, the suffixes are walked as its current releases (3.0.22, 3.5.10) walk them: up
+        // to the first that is missing, past an entry that yields no certificate, as a renewal may leave behind.
         for (int suffix = 0;; ++suffix) {
-            const auto pem = support::read_file_if_readable(fmt::format("{}/{:08x}.{}", directory, hash, suffix));
-            if (!pem || !add_certificates(store, *pem)) {
+            const std::string path = fmt::format("{}/{:08x}.{}", directory, hash, suffix);
+            if (!support::has_entry(path)) {
                 break;
+            }
+            if (const auto pem = support::read_file_if_readable(path)) {
+                add_certificates(store, *pem);
             }
         }
         if (X509* certificate = held_certificate(store, name)) {

@@ -36,6 +36,11 @@ bool is_directory(const std::string& path) {
     return ::stat(c_string(path), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
+bool has_entry(const std::string& path) {
+    struct stat status {};
+    return ::lstat(c_string(path), &status) == 0;
+}
+
 std::string read_file(const std::string& path) {
     return Descriptor::open(path, O_RDONLY).read_all();
 }

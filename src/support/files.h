@@ -17,6 +17,9 @@ namespace support {
 bool exists(const std::string& path);
 bool is_directory(const std::string& path);
 
+/// Whether an entry of that name exists, whatever it is: a link is not followed, so one that leads nowhere counts.
+bool has_entry(const std::string& path);
+
 std::string read_file(const std::string& path);
 
 /// Like `read_file`, but nothing if the file cannot be opened or read. A signal still ends the wait with `Interrupted`.

@@ -1,6 +1,7 @@
 """All stand-in services on one loopback port, which is both an HTTP proxy and a TLS server."""
 
 import io
+import os
 import shutil
 import socket
 import ssl
@@ -78,6 +79,14 @@ def hashed_name(certificate):
     """The name of a certificate in a hashed directory, but for the suffix: the hash of its subject."""
     command = ["openssl", "x509", "-hash", "-noout", "-in", certificate]
     return subprocess.run(command, check=True, capture_output=True, text=True).stdout.strip()
+
+
+def openssl_verifies(certificate, directories, cwd):
+    """Whether OpenSSL's own lookup, which curl uses too, finds the issuer of `certificate` in `directories`, a list as
+    `SSL_CERT_DIR` takes it. Its `-CApath` takes one directory."""
+    verify = ["openssl", "verify", "-no-CAfile", "-no-CAstore", certificate]
+    environment = {"PATH": os.environ["PATH"], "SSL_CERT_DIR": str(directories)}
+    return subprocess.run(verify, cwd=cwd, env=environment, capture_output=True).returncode == 0
 
 
 class Services(ThreadingHTTPServer):

@@ -10,7 +10,7 @@ import subprocess
 import pytest
 from standin.console import ORG, oid
 from standin.messages import Answer, envelope, json_answer, redirect
-from standin.services import CONSOLE, DOWNLOAD, Services, hashed_name
+from standin.services import CONSOLE, DOWNLOAD, Services, hashed_name, openssl_verifies
 from standin.user import AUTHORITY, ROOT, User
 
 LIST = "organization list"
@@ -119,31 +119,32 @@ def lay(path, kind, ca, other):
         subprocess.run(["openssl", "x509", "-in", ca, "-outform", "DER", "-out", path], check=True)
 
 
-def openssl_trusts(directories, home):
-    """Whether OpenSSL's own lookup in those directories, which curl uses too, finds the stand-ins' issuer. Its
-    `-CApath` takes one directory, and `SSL_CERT_DIR` a list."""
-    verify = ["openssl", "verify", "-no-CAfile", "-no-CAstore", AUTHORITY / "server.pem"]
-    environment = {"PATH": os.environ["PATH"], "SSL_CERT_DIR": directories}
-    return subprocess.run(verify, cwd=home, env=environment, capture_output=True).returncode == 0
-
-
-# For `SSL_CERT_DIR`, taken at home: its directories, and the kind of each of their entries. "{ca}" stands for the
-# hashed name of the stand-ins' authority. Whether the program must trust them is what OpenSSL says.
-AFTER_ANOTHER_ENTRY = ["empty", "text", "damaged", "DER", "directory", "dangling link", "unreadable", "other"]
+# For `SSL_CERT_DIR`, taken at home: its directories, the kind of each of their entries, and whether the program trusts
+# them. "{ca}" stands for the hashed name of the stand-ins' authority. A directory's suffixes are walked up to the first
+# that is missing. Before 3.0.22, OpenSSL ended the walk also at an entry that yields no certificate, and so refused the
+# rows that are NEWLY_TRUSTED.
+TRUSTED, REFUSED, NEWLY_TRUSTED = "trusted", "refused", "trusted since OpenSSL 3.0.22"
+UNUSABLE = ["empty", "text", "damaged", "DER", "directory", "dangling link", "unreadable"]
 CERTIFICATE_DIRECTORIES = {
-    "at .0": ("a", {"a/{ca}.0": "ca"}),
-    "through a link": ("a", {"a/{ca}.0": "link"}),
-    "with text around it": ("a", {"a/{ca}.0": "wrapped"}),
-    "after another authority in its file": ("a", {"a/{ca}.0": "both"}),
-    "before a damaged certificate in its file": ("a", {"a/{ca}.0": "ca, then damaged"}),
-    "in the next directory": ("::a:b", {"a/{ca}.0": "other", "b/{ca}.0": "ca"}),
-    "after a gap": ("a", {"a/{ca}.1": "ca"}),
-    "under another name": ("a", {"a/ca.pem": "ca"}),
-} | {f"at .1, after .0 of {kind}": ("a", {"a/{ca}.0": kind, "a/{ca}.1": "ca"}) for kind in AFTER_ANOTHER_ENTRY}
+    "at .0": ("a", {"a/{ca}.0": "ca"}, TRUSTED),
+    "through a link": ("a", {"a/{ca}.0": "link"}, TRUSTED),
+    "with text around it": ("a", {"a/{ca}.0": "wrapped"}, TRUSTED),
+    "after another authority in its file": ("a", {"a/{ca}.0": "both"}, TRUSTED),
+    "before a damaged certificate in its file": ("a", {"a/{ca}.0": "ca, then damaged"}, TRUSTED),
+    "in the next directory": ("::a:b", {"a/{ca}.0": "other", "b/{ca}.0": "ca"}, TRUSTED),
+    "at .1, after another authority at .0": ("a", {"a/{ca}.0": "other", "a/{ca}.1": "ca"}, TRUSTED),
+    "after a gap": ("a", {"a/{ca}.1": "ca"}, REFUSED),
+    "after an empty .0 and a gap": ("a", {"a/{ca}.0": "empty", "a/{ca}.2": "ca"}, REFUSED),
+    "under another name": ("a", {"a/ca.pem": "ca"}, REFUSED),
+    "at .2, after an empty .0 and .1":
+        ("a", {"a/{ca}.0": "empty", "a/{ca}.1": "empty", "a/{ca}.2": "ca"}, NEWLY_TRUSTED),
+} | {f"at .1, after .0 of {kind}": ("a", {"a/{ca}.0": kind, "a/{ca}.1": "ca"}, NEWLY_TRUSTED) for kind in UNUSABLE}
 
 
-@pytest.mark.parametrize("directories, entries", CERTIFICATE_DIRECTORIES.values(), ids=CERTIFICATE_DIRECTORIES)
-def test_a_certificate_directory_is_trusted_as_openssl_trusts_it(user, services, tmp_path, directories, entries):
+@pytest.mark.parametrize("directories, entries, verdict", CERTIFICATE_DIRECTORIES.values(), ids=CERTIFICATE_DIRECTORIES)
+def test_a_certificate_directory_is_trusted_as_openssl_trusts_it(
+    user, services, tmp_path, openssl_passes_over_what_yields_no_certificate, directories, entries, verdict
+):
     subprocess.run([ROOT / "tests/standin/make-authority", tmp_path / "other", CONSOLE], check=True)
     for name, kind in entries.items():
         path = user.home / name.format(ca=hashed_name(services.ca_file))
@@ -151,12 +152,16 @@ def test_a_certificate_directory_is_trusted_as_openssl_trusts_it(user, services,
         lay(path, kind, services.ca_file, tmp_path / "other/ca.pem")
 
     roots = {"SSL_CERT_FILE": None, "SSL_CERT_DIR": directories}
-    if openssl_trusts(directories, user.home):
+    trusted = verdict != REFUSED
+    if trusted:
         user.output(LIST, **roots)
     else:
         result = user.failed(f"-v {LIST}", **roots)
         assert result.stdout.endswith(f"(certificate /CN=Stand-in services)\nERROR mirkelvm - {NO_ANSWER} ({URL})\n")
         assert services.requests == []
+    # The machine's OpenSSL confirms every verdict that its own walk shares.
+    if openssl_passes_over_what_yields_no_certificate or verdict != NEWLY_TRUSTED:
+        assert openssl_verifies(AUTHORITY / "server.pem", directories, user.home) == trusted
 
 
 @pytest.mark.parametrize(
