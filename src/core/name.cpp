@@ -1,6 +1,6 @@
 #include "core/name.h"
 
-#include <re2/re2.h>
+#include "support/pattern.h"
 
 namespace mirkel_core {
 
@@ -11,7 +11,7 @@ std::string validate_name(std::string_view text, std::size_t max_length, std::st
     if (text.empty()) {
         throw NameError(NameError::Empty);
     }
-    if (!RE2::FullMatch(text, RE2(regex))) {
+    if (!support::Pattern(regex).matches_whole(text)) {
         throw NameError(NameError::Invalid);
     }
     return std::string(text);

@@ -1,7 +1,6 @@
 #include "document/yaml.h"
+#include "support/pattern.h"
 #include "support/text.h"
-
-#include <re2/re2.h>
 
 #include <algorithm>
 #include <charconv>
@@ -39,8 +38,9 @@ std::optional<Magnitude> read_magnitude(std::string_view digits) {
 }
 
 bool is_float(std::string_view text) {
-    static const RE2 pattern(R"([-+]?(\.\d+|\d+(\.\d*)?)([eE][-+]?\d+)?|[-+]?\.(inf|Inf|INF)|\.(nan|NaN|NAN))");
-    return RE2::FullMatch(text, pattern);
+    static const support::Pattern pattern(
+        R"([-+]?(\.\d+|\d+(\.\d*)?)([eE][-+]?\d+)?|[-+]?\.(inf|Inf|INF)|\.(nan|NaN|NAN))");
+    return pattern.matches_whole(text);
 }
 
 Value classify(std::string_view text) {

@@ -1,6 +1,7 @@
 #include "document/yaml.h"
 
-#include <re2/re2.h>
+#include "support/pattern.h"
+
 #include <yaml.h>
 
 namespace document {
@@ -10,8 +11,8 @@ using Kind = Value::Kind;
 
 /// Whether a reader of YAML 1.2 or of YAML 1.1 would take the bare text for something else than a string.
 bool needs_quotes(const std::string& text) {
-    static const RE2 older_forms(R"((?i)y|n|yes|no|on|off|[-+]?[\d_:]+)");
-    return resolve_plain_scalar(text).kind != Kind::String || RE2::FullMatch(text, older_forms);
+    static const support::Pattern older_forms(R"((?i)y|n|yes|no|on|off|[-+]?[\d_:]+)");
+    return resolve_plain_scalar(text).kind != Kind::String || older_forms.matches_whole(text);
 }
 
 class YamlWriter {

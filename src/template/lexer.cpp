@@ -1,10 +1,9 @@
 #include "template/lexer.h"
 
+#include "support/pattern.h"
 #include "support/text.h"
 #include "support/utf8.h"
 #include "template/error.h"
-
-#include <re2/re2.h>
 
 #include <algorithm>
 
@@ -12,10 +11,11 @@ namespace templating {
 namespace {
 
 using Kind = Token::Kind;
+using support::Pattern;
 
 /// Templates are bytes: text outside tags need not be UTF-8.
-RE2 pattern(const char* expression) {
-    return {expression, RE2::Latin1};
+Pattern pattern(const char* expression) {
+    return Pattern(expression, Pattern::Encoding::Bytes);
 }
 
 class Lexer {
@@ -23,8 +23,8 @@ public:
     explicit Lexer(std::string_view source) : rest_(source) {}
 
     std::vector<Token> run() {
-        static const RE2 opening = pattern(R"(\{[{%#]-?)");
-        static const RE2 raw = pattern(R"(\{%-?\s*raw\s*-?%\})");
+        static const Pattern opening = pattern(R"(\{[{%#]-?)");
+        static const Pattern raw = pattern(R"(\{%-?\s*raw\s*-?%\})");
         while (take_text_before(opening)) {
             if (const std::string_view tag = take(raw); !tag.empty()) {
                 take_raw_block(tag);
@@ -49,9 +49,9 @@ private:
     }
 
     /// Empty if the pattern does not match here.
-    std::string_view take(const RE2& wanted) {
-        re2::StringPiece match;
-        return wanted.Match(rest_, 0, rest_.size(), RE2::ANCHOR_START, &match, 1) ? advance(match.size()) : "";
+    std::string_view take(const Pattern& wanted) {
+        const std::optional<std::string_view> match = wanted.find_at_start(rest_);
+        return match ? advance(match->size()) : "";
     }
 
     void emit(Kind kind, std::string_view text) { tokens_.push_back({kind, std::string(text), line_}); }
@@ -59,12 +59,11 @@ private:
     void skip_white_space() { advance(rest_.size() - support::trim_start(rest_).size()); }
 
     /// Takes the text up to the next `tag` or, if there is none, to the end.
-    bool take_text_before(const RE2& tag) {
-        re2::StringPiece match;
-        const bool found = tag.Match(rest_, 0, rest_.size(), RE2::UNANCHORED, &match, 1);
-        const std::string_view text = advance(found ? match.data() - rest_.data() : rest_.size());
-        emit(Kind::Text, match.size() > 2 && match[2] == '-' ? support::trim_end(text) : text);
-        return found;
+    bool take_text_before(const Pattern& tag) {
+        const std::optional<std::string_view> match = tag.find(rest_);
+        const std::string_view text = advance(match ? match->data() - rest_.data() : rest_.size());
+        emit(Kind::Text, match && match->size() > 2 && (*match)[2] == '-' ? support::trim_end(text) : text);
+        return match.has_value();
     }
 
     /// A "-" before the two closing characters of `tag` takes away the white space that follows.
@@ -75,7 +74,7 @@ private:
     }
 
     void take_raw_block(std::string_view opening) {
-        static const RE2 end_raw = pattern(R"(\{%-?\s*endraw\s*-?%\})");
+        static const Pattern end_raw = pattern(R"(\{%-?\s*endraw\s*-?%\})");
         const std::size_t line = line_;
         trim_after(opening);
         if (!take_text_before(end_raw)) {
@@ -110,10 +109,10 @@ private:
     }
 
     void take_word() {
-        static const RE2 name = pattern(R"([A-Za-z_]\w*)");
-        static const RE2 index = pattern(R"(\d+)");
-        static const RE2 number = pattern(R"(\d+(\.\d+)?([eE][-+]?\d+)?)");
-        static const RE2 symbol = pattern(R"([=!<>]=|[-+*/%~<>=|.,:()\[\]{}])");
+        static const Pattern name = pattern(R"([A-Za-z_]\w*)");
+        static const Pattern index = pattern(R"(\d+)");
+        static const Pattern number = pattern(R"(\d+(\.\d+)?([eE][-+]?\d+)?)");
+        static const Pattern symbol = pattern(R"([=!<>]=|[-+*/%~<>=|.,:()\[\]{}])");
 
         if (rest_.starts_with('"') || rest_.starts_with('\'')) {
             take_string();
