@@ -19,8 +19,10 @@ FIRMWARE = "/usr/share/OVMF/OVMF_CODE_4M.fd"
 FIRMWARE_SETTINGS = "/usr/share/OVMF/OVMF_VARS_4M.fd"
 
 
-def kernel_can_build():
-    return Path("/sys/class/block/nbd0").exists() and "vfat" in Path("/proc/filesystems").read_text().split()
+def missing_from_kernel():
+    """What this kernel lacks of what a build needs on the host: nbd, vfat, both or nothing."""
+    has = {"nbd": Path("/sys/class/block/nbd0").exists(), "vfat": "vfat" in Path("/proc/filesystems").read_text().split()}
+    return [name for name, present in has.items() if not present]
 
 
 class Build(NamedTuple):
@@ -88,10 +90,10 @@ def compare(title, source, found, received):
 
 
 def main(directory):
-    in_guest = not kernel_can_build()
-    if in_guest:
-        print("This kernel has no nbd or no vfat, so the commands run in a QEMU guest.", flush=True)
-    build = build_image(directory, in_guest)
+    missing = missing_from_kernel()
+    if missing:
+        print(f"This kernel has no {' and no '.join(missing)}, so the commands run in a QEMU guest.", flush=True)
+    build = build_image(directory, in_guest=bool(missing))
 
     print("\nBooting the image under UEFI, with the kernel enforcing IMA appraisal of every file.\n", flush=True)
     report = boot(build.image)
