@@ -52,14 +52,19 @@ class Pane:
         environment = [f"{name}={value}" for name, value in (user.environment | {"TERM": "screen"}).items()]
         shell = ["-c", user.home, "env", "-i", *environment, user.program]
         keep = ["set-option", "-w", "remain-on-exit", "on"]  # so that the screen can be read once the shell has ended
-        self._tmux("new-session", "-d", "-x", columns, "-y", 10, *shell, ";", *keep)
-        self.await_rows(lambda rows: rows and rows[-1].endswith("›"))
+        try:
+            self._tmux("new-session", "-d", "-x", columns, "-y", 10, *shell, ";", *keep)
+            self.await_rows(lambda rows: rows and rows[-1].endswith("›"))
+        except BaseException:
+            self.__exit__()  # the server would outlive the test, since no `with` block ends it
+            raise
 
     def __enter__(self):
         return self
 
     def __exit__(self, *_):
-        self._tmux("kill-server")
+        # Unchecked: a server that failed to start may have ended already.
+        subprocess.run([*self.tmux, "kill-server"], capture_output=True)
 
     def _tmux(self, *words):
         return subprocess.run([*self.tmux, *map(str, words)], check=True, capture_output=True, text=True).stdout

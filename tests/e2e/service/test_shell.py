@@ -1,8 +1,10 @@
 """The command line, and the shell on a pseudo-terminal."""
 
 import signal
+import subprocess
 import termios
 import time
+from pathlib import Path
 
 import pytest
 from standin.authorization import refusal
@@ -148,6 +150,20 @@ def test_a_prompt_that_ends_without_a_line_reports_on_a_line_of_its_own(stranger
         shown = pane.await_rows(lambda _: pane.ended())
     rows[-1] += left
     assert shown[-len(rows) - 1 :] == rows + [f"unable to read command from command line: {message}"]
+
+
+def test_a_pane_whose_program_never_prompts_leaves_no_terminal_running(stranger, tmp_path):
+    stranger.program = Path("/bin/cat")
+    with pytest.raises(AssertionError):
+        Pane(stranger, tmp_path, columns=70)
+    deadline = time.monotonic() + 10
+    while "no server running" not in (server := tmux_sessions(tmp_path / "tmux")).stderr:
+        assert time.monotonic() < deadline, server
+        time.sleep(0.05)
+
+
+def tmux_sessions(socket):
+    return subprocess.run(["tmux", "-S", socket, "list-sessions"], capture_output=True, text=True)
 
 
 def test_the_shell_starts_without_sudo(stranger):
