@@ -21,7 +21,7 @@ namespace document {
 template <class Owner, class T, auto Reader>
 struct Field {
     std::string_view key;
-    T Owner::*member;
+    T Owner::* member;
     Presence presence;
     /// The value when the member is missing.
     std::optional<T> value{};
@@ -56,23 +56,23 @@ struct Field {
 };
 
 template <auto Reader = nullptr, class Owner, class T>
-Field<Owner, T, Reader> required(std::string_view key, T Owner::*member) {
+Field<Owner, T, Reader> required(std::string_view key, T Owner::* member) {
     return {key, member, Presence::Required};
 }
 
 /// Missing and null both mean absent.
 template <class Owner, class T>
-Field<Owner, std::optional<T>, nullptr> optional(std::string_view key, std::optional<T> Owner::*member) {
+Field<Owner, std::optional<T>, nullptr> optional(std::string_view key, std::optional<T> Owner::* member) {
     return {key, member, Presence::Optional, std::make_optional(std::optional<T>())};
 }
 
 template <auto Reader = nullptr, class Owner, class T>
-Field<Owner, T, Reader> defaulted(std::string_view key, T Owner::*member, std::type_identity_t<T> fallback = {}) {
+Field<Owner, T, Reader> defaulted(std::string_view key, T Owner::* member, std::type_identity_t<T> fallback = {}) {
     return {key, member, Presence::Defaulted, std::make_optional(std::move(fallback))};
 }
 
 template <class Owner, class T>
-Field<Owner, T, nullptr> flattened(T Owner::*member) {
+Field<Owner, T, nullptr> flattened(T Owner::* member) {
     return {{}, member, Presence::Flattened};
 }
 

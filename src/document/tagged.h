@@ -35,7 +35,7 @@ Value without_inner_tag(Value value, std::size_t field_count);
 template <class Owner, class... Cases>
 struct Tagged {
     InnerTagShape shape;
-    std::variant<Cases...> Owner::*member;
+    std::variant<Cases...> Owner::* member;
     std::array<std::string_view, sizeof...(Cases)> tags;
 
     Tagged also_by_index() && {
@@ -65,7 +65,7 @@ private:
 
 /// Describes a type whose one member is a variant of records. `tags` names them in the variant's order.
 template <class Owner, class... Cases>
-Tagged<Owner, Cases...> tagged(std::string_view name, std::string_view tag_key, std::variant<Cases...> Owner::*member,
+Tagged<Owner, Cases...> tagged(std::string_view name, std::string_view tag_key, std::variant<Cases...> Owner::* member,
                                std::array<std::string_view, sizeof...(Cases)> tags) {
     return {{name, tag_key}, member, tags};
 }

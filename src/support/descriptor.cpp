@@ -35,7 +35,7 @@ void await_ready(int fd, short events) {
 /// How much one write may take once `poll` has found `fd` writable, and not wait. A pipe that blocks and has room
 /// takes `PIPE_BUF` bytes whole, but might take more only in part and then wait for its reader.
 std::size_t taken_at_once(int fd) noexcept {
-    struct stat status {};
+    struct stat status{};
     const int flags = ::fcntl(fd, F_GETFL);
     const bool never_waits = (flags >= 0 && (flags & O_NONBLOCK) != 0) ||
                              (::fstat(fd, &status) == 0 && (S_ISREG(status.st_mode) || S_ISBLK(status.st_mode)));
@@ -74,7 +74,7 @@ Descriptor::~Descriptor() {
 }
 
 struct stat Descriptor::status() const {
-    struct stat result {};
+    struct stat result{};
     check(::fstat(fd_, &result));
     return result;
 }

@@ -27,17 +27,17 @@ Descriptor open_at(const Descriptor& directory, const std::string& path, int fla
 } // namespace
 
 bool exists(const std::string& path) {
-    struct stat status {};
+    struct stat status{};
     return ::stat(c_string(path), &status) == 0;
 }
 
 bool is_directory(const std::string& path) {
-    struct stat status {};
+    struct stat status{};
     return ::stat(c_string(path), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
 bool has_entry(const std::string& path) {
-    struct stat status {};
+    struct stat status{};
     return ::lstat(c_string(path), &status) == 0;
 }
 

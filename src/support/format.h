@@ -15,9 +15,7 @@
 namespace support {
 
 template <class T>
-concept Displayable = requires(const T& value) {
-    std::string_view(value.to_string());
-};
+concept Displayable = requires(const T& value) { std::string_view(value.to_string()); };
 
 /// The text in double quotes, with quotes, backslashes and control characters escaped.
 std::string quote(std::string_view text);

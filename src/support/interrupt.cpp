@@ -50,7 +50,7 @@ Interrupted::Interrupted(int signal) : Error(fmt::format("interrupted by {}", si
 
 void catch_interrupts() {
     check(::pipe2(signal_pipe.data(), O_CLOEXEC | O_NONBLOCK));
-    struct sigaction action {};
+    struct sigaction action{};
     action.sa_handler = take_note;
     // No SA_RESTART: a call that blocks despite the waits of ours must not be resumed after the signal.
     sigemptyset(&action.sa_mask);
@@ -60,7 +60,7 @@ void catch_interrupts() {
     for (const int signal : stopping_signals) {
         // One ignored by whoever started the program, as `nohup` or a shell's `&` do, stays ignored, for the
         // programs that it starts too.
-        struct sigaction inherited {};
+        struct sigaction inherited{};
         check(::sigaction(signal, nullptr, &inherited));
         if (inherited.sa_handler != SIG_IGN) {
             check(::sigaction(signal, &action, nullptr));

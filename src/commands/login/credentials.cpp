@@ -53,7 +53,7 @@ struct Owner {
 /// The owner of the file that is replaced, or else of the directory. So a sign-in under sudo leaves the user's
 /// credentials the user's, and the user's later runs without sudo can read them.
 Owner owner_of_credentials(const support::Descriptor& directory) {
-    struct stat status {};
+    struct stat status{};
     if (::fstatat(directory.get(), file_name, &status, AT_SYMLINK_NOFOLLOW) != 0) {
         if (errno != ENOENT) {
             throw support::SystemError(errno);

@@ -114,8 +114,8 @@ private:
 
 struct Attributes {
     explicit Attributes(archive_entry* entry)
-        : mode(archive_entry_perm(entry) & 0777), modified{archive_entry_mtime(entry),
-                                                           archive_entry_mtime_nsec(entry)} {}
+        : mode(archive_entry_perm(entry) & 0777),
+          modified{archive_entry_mtime(entry), archive_entry_mtime_nsec(entry)} {}
     explicit Attributes(const struct stat& status) : mode(status.st_mode & 07777), modified(status.st_mtim) {}
 
     void apply_to(const Descriptor& file) const {
@@ -265,7 +265,7 @@ private:
 
     /// Of the entry itself, not of what a link leads to. Nothing if there is none.
     static std::optional<struct stat> status_of(const Descriptor& directory, const std::string& name) {
-        struct stat status {};
+        struct stat status{};
         if (::fstatat(directory.get(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
             if (errno == ENOENT) {
                 return std::nullopt;

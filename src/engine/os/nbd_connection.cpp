@@ -22,7 +22,7 @@ constexpr const char* server_files_location = "/run";
 
 /// The process that holds a lock on the file, as `qemu-nbd` does on its pid file while it runs.
 std::optional<pid_t> lock_holder(const support::Descriptor& file) {
-    struct flock lock {};
+    struct flock lock{};
     lock.l_type = F_WRLCK;
     lock.l_whence = SEEK_SET;
     support::check(::fcntl(file.get(), F_GETLK, &lock));

@@ -212,7 +212,7 @@ void ContentWriter::hash(const Buffer& buffer) {
 // writeback later. A direct write takes the buffer to the disk as it is, while the hashing goes on. ext4 takes direct
 // writes whole; other file systems are written through the cache.
 void ContentWriter::start_writing_directly() {
-    struct statfs file_system {};
+    struct statfs file_system{};
     const int flags = ::fcntl(file_.get(), F_GETFL);
     direct_ = ::fstatfs(file_.get(), &file_system) == 0 && file_system.f_type == EXT4_SUPER_MAGIC && flags >= 0 &&
               ::fcntl(file_.get(), F_SETFL, flags | O_DIRECT) == 0;

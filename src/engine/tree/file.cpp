@@ -49,7 +49,7 @@ void File::copy(const RootedTree& root, const Processors& processors, const temp
     std::vector<Entry> entries;
     for (const std::string& name : support::list_directory(*directory)) {
         const std::string path = support::join_path(*directory, name);
-        struct stat status {};
+        struct stat status{};
         const bool found = ::stat(support::c_string(path), &status) == 0;
         if (!found || !S_ISDIR(status.st_mode)) {
             const bool large = !found || std::cmp_greater(status.st_size, ContentWriter::buffer_size);

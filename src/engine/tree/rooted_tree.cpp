@@ -87,7 +87,7 @@ RootedTree::Made RootedTree::made(const Place& place) {
 }
 
 void RootedTree::guard(const Place& place, const std::string& path) const {
-    struct stat existing {};
+    struct stat existing{};
     if (!made_ || ::fstatat(place.directory.get(), place.name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) != 0) {
         return;
     }

@@ -38,9 +38,7 @@ TEST(ImaApprovalList, KeepsTheFirstSpellingAndTheLastDigestInPathOrder) {
 TEST(KalvoApprovalList, ChecksPathsButNotRegions) {
     KalvoApprovalList list;
     expect_refusals(
-        [&](const std::string& path) {
-            list.add_file_hash({ObjectType::Kind::Path, path}, {});
-        },
+        [&](const std::string& path) { list.add_file_hash({ObjectType::Kind::Path, path}, {}); },
         {{"usr/bin/tool", "path is invalid: usr/bin/tool"}, {"\xFF", "invalid characters found in string"}});
     list.add_file_hash({ObjectType::Kind::HeapRegion}, {});
     EXPECT_EQ(document::to_json(list), R"({"hashes":{"[heap]":")" + zeros + "\"}}");

@@ -11,15 +11,12 @@ namespace {
 using namespace os::linux;
 
 TEST(Command, GivesTrimmedOutputOrAllOfAFailure) {
-    expect_outcomes(
-        [](const std::string& script) {
-            return execute("sh", {"-c", script});
-        },
-        {
-            {R"(printf '  /dev/\377\n'; echo noise >&2)", "/dev/\uFFFD"},
-            {"printf a; echo b >&2; exit 1",
-             "command exit status not success for sh: exit status: 1\nstdout: a\nstderr: b\n"},
-        });
+    expect_outcomes([](const std::string& script) { return execute("sh", {"-c", script}); },
+                    {
+                        {R"(printf '  /dev/\377\n'; echo noise >&2)", "/dev/\uFFFD"},
+                        {"printf a; echo b >&2; exit 1",
+                         "command exit status not success for sh: exit status: 1\nstdout: a\nstderr: b\n"},
+                    });
     EXPECT_EQ(error_of([] { execute("absent", {}); }),
               "error executing command absent: No such file or directory (os error 2)");
 }

@@ -66,10 +66,9 @@ TEST_F(Interrupts, CutShortAChildAndWhatItStarted) {
         const std::string started = directory.path() + "/started";
         auto interrupting = interrupt_when(started, again);
         const auto start = std::chrono::steady_clock::now();
-        EXPECT_EQ(error_of([&] {
-                      run_process("sh", {"-c", "trap '' TERM; sleep 30 & echo $! >" + started + "; wait"});
-                  }),
-                  "interrupted by SIGINT");
+        EXPECT_EQ(
+            error_of([&] { run_process("sh", {"-c", "trap '' TERM; sleep 30 & echo $! >" + started + "; wait"}); }),
+            "interrupted by SIGINT");
         EXPECT_LT(std::chrono::steady_clock::now() - start, 5s) << "with a signal every " << again.count() << " ms";
         interrupting.request_stop();
         interrupting.join();

@@ -87,18 +87,15 @@ TEST(Path, SortsByComponent) {
 }
 
 TEST(Path, SplitsIntoParentAndName) {
-    expect_outcomes(
-        [](const std::string& path) {
-            return debug_list(std::array{parent_path(path), file_name(path)});
-        },
-        {
-            {"/dev//sda/", R"(Some("/dev"), Some("sda"))"},
-            {"/x", R"(Some("/"), Some("x"))"},
-            {"*", R"(Some(""), Some("*"))"},
-            {"./x", R"(Some("."), Some("x"))"},
-            {"a/..", R"(Some("a"), None)"},
-            {"/", "None, None"},
-        });
+    expect_outcomes([](const std::string& path) { return debug_list(std::array{parent_path(path), file_name(path)}); },
+                    {
+                        {"/dev//sda/", R"(Some("/dev"), Some("sda"))"},
+                        {"/x", R"(Some("/"), Some("x"))"},
+                        {"*", R"(Some(""), Some("*"))"},
+                        {"./x", R"(Some("."), Some("x"))"},
+                        {"a/..", R"(Some("a"), None)"},
+                        {"/", "None, None"},
+                    });
 }
 
 } // namespace
