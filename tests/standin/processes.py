@@ -23,14 +23,22 @@ def await_waiting(process, settle=0.3):
         time.sleep(0.02)
 
 
-def left_behind(session):
-    """What still runs in a session: whatever the program started, whichever process group it leads."""
-    found = []
+def _running():
+    """The session and command line of each process that has not ended."""
     for entry in Path("/proc").glob("[0-9]*"):
         try:
-            state, in_session = _state_and_session(entry.name)
-            if in_session == session and state not in "ZX":
-                found.append((entry / "cmdline").read_text().replace("\0", " ").strip())
+            state, session = _state_and_session(entry.name)
+            if state not in "ZX":
+                yield session, (entry / "cmdline").read_text().replace("\0", " ").strip()
         except (FileNotFoundError, ProcessLookupError):  # it has just ended
             continue
-    return found
+
+
+def left_behind(session):
+    """What still runs in a session: whatever the program started, whichever process group it leads."""
+    return [command for in_session, command in _running() if in_session == session]
+
+
+def running_with(word):
+    """The command lines that hold `word`, of processes that have not ended."""
+    return [command for _, command in _running() if word in command]

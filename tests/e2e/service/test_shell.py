@@ -1,7 +1,6 @@
 """The command line, and the shell on a pseudo-terminal."""
 
 import signal
-import subprocess
 import termios
 import time
 from pathlib import Path
@@ -10,6 +9,7 @@ import pytest
 from standin.authorization import refusal
 from standin.console import ORG
 from standin.messages import Answer, envelope
+from standin.processes import running_with
 from standin.terminal import Pane, Shell
 from standin.user import STANDIN
 
@@ -157,13 +157,9 @@ def test_a_pane_whose_program_never_prompts_leaves_no_terminal_running(stranger,
     with pytest.raises(AssertionError):
         Pane(stranger, tmp_path, columns=70)
     deadline = time.monotonic() + 10
-    while "no server running" not in (server := tmux_sessions(tmp_path / "tmux")).stderr:
+    while server := running_with(str(tmp_path / "tmux")):  # the server keeps the command line that started it
         assert time.monotonic() < deadline, server
         time.sleep(0.05)
-
-
-def tmux_sessions(socket):
-    return subprocess.run(["tmux", "-S", socket, "list-sessions"], capture_output=True, text=True)
 
 
 def test_the_shell_starts_without_sudo(stranger):
