@@ -79,7 +79,7 @@ int get_by_subject(X509_LOOKUP* lookup, X509_LOOKUP_TYPE type, const X509_NAME* 
     ERR_set_mark();
     try {
         certificate = look_up(X509_LOOKUP_get_store(lookup), *directories_of(lookup), name);
-    } catch (...) { // an interrupt most often: see above
+    } catch (...) { // NOLINT(bugprone-empty-catch): an interrupt most often, see above
     }
     ERR_pop_to_mark();
     // OpenSSL's own lookups hand back the store's certificate without a reference, and the caller takes one. So this

@@ -111,9 +111,11 @@ void create(const CreateArgs& args, const CliData& data) {
             .vars = args.vars,
             .no_kalvo = args.no_kalvo,
         };
+        // NOLINTNEXTLINE(bugprone-unchecked-optional-access): read when the path was given
         deployment::create(deployment_args, data, build::ImageStage{root, std::move(*deployment_config)});
     }
     if (args.data_config) {
+        // NOLINTNEXTLINE(bugprone-unchecked-optional-access): read when the path was given
         data_disk::create({*args.data_config, args.env, args.vars}, build::ImageStage{root, std::move(*data_config)});
     }
 
