@@ -21,8 +21,11 @@ FIRMWARE_SETTINGS = "/usr/share/OVMF/OVMF_VARS_4M.fd"
 
 def missing_from_kernel():
     """What this kernel lacks of what a build needs on the host: nbd, vfat, both or nothing."""
-    has = {"nbd": Path("/sys/class/block/nbd0").exists(), "vfat": "vfat" in Path("/proc/filesystems").read_text().split()}
-    return [name for name, present in has.items() if not present]
+    present = {
+        "nbd": Path("/sys/class/block/nbd0").exists(),
+        "vfat": "vfat" in Path("/proc/filesystems").read_text().split(),
+    }
+    return [name for name, found in present.items() if not found]
 
 
 class Build(NamedTuple):
