@@ -1,5 +1,6 @@
 #include "http/hashed_directory.h"
 
+#include "http/file_lines.h"
 #include "support/files.h"
 #include "support/owned.h"
 #include "support/text.h"
@@ -23,13 +24,17 @@ Directories* directories_of(const X509_LOOKUP* lookup) {
 }
 
 /// Adds the certificates of one file to the store, up to the first that is damaged, and passes over any other text.
-void add_certificates(X509_STORE* store, const std::string& pem) {
-    const support::Owned<BIO, BIO_free> input(BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size())));
+void add_certificates(X509_STORE* store, const std::string& path) {
+    const auto lines = FileLines::open(path);
+    if (!lines) {
+        return;
+    }
     const auto no_password = [](char*, int, int, void*) { return -1; };
     while (const support::Owned<X509, X509_free> certificate{
-        PEM_read_bio_X509_AUX(input.get(), nullptr, no_password, nullptr)}) {
+        PEM_read_bio_X509_AUX(lines->get(), nullptr, no_password, nullptr)}) {
         X509_STORE_add_cert(store, certificate.get());
     }
+    lines->throw_if_interrupted();
 }
 
 /// A certificate of that name in the store, which keeps it as long as it lives.
@@ -57,9 +62,7 @@ X509* look_up(X509_STORE* store, const Directories& directories, const X509_NAME
             if (!support::has_entry(path)) {
                 break;
             }
-            if (const auto pem = support::read_file_if_readable(path)) {
-                add_certificates(store, *pem);
-            }
+            add_certificates(store, path);
         }
         if (X509* certificate = held_certificate(store, name)) {
             return certificate;

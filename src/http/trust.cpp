@@ -1,9 +1,9 @@
 #include "http/trust.h"
 
 #include "http/error.h"
+#include "http/file_lines.h"
 #include "http/hashed_directory.h"
 #include "support/environment.h"
-#include "support/files.h"
 
 #include <openssl/err.h>
 #include <openssl/pem.h>
@@ -22,13 +22,13 @@ void free_infos(STACK_OF(X509_INFO) * infos) {
 
 /// The certificates and revocation lists of a PEM bundle, as OpenSSL would load them from the file itself.
 void add_bundle(X509_STORE* store, const std::string& path) {
-    const auto bundle = support::read_file_if_readable(path);
-    if (!bundle) {
+    const auto lines = FileLines::open(path);
+    if (!lines) {
         return;
     }
-    const support::Owned<BIO, BIO_free> input(BIO_new_mem_buf(bundle->data(), static_cast<int>(bundle->size())));
     const support::Owned<STACK_OF(X509_INFO), free_infos> infos(
-        PEM_X509_INFO_read_bio(input.get(), nullptr, nullptr, nullptr));
+        PEM_X509_INFO_read_bio(lines->get(), nullptr, nullptr, nullptr));
+    lines->throw_if_interrupted();
     for (int index = 0; infos && index < sk_X509_INFO_num(infos.get()); ++index) {
         const X509_INFO* info = sk_X509_INFO_value(infos.get(), index);
         if (info->x509 != nullptr) {

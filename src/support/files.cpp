@@ -1,7 +1,6 @@
 #include "support/files.h"
 
 #include "support/error.h"
-#include "support/interrupt.h"
 #include "support/owned.h"
 #include "support/path.h"
 #include "support/text.h"
@@ -43,16 +42,6 @@ bool has_entry(const std::string& path) {
 
 std::string read_file(const std::string& path) {
     return Descriptor::open(path, O_RDONLY).read_all();
-}
-
-std::optional<std::string> read_file_if_readable(const std::string& path) {
-    try {
-        return read_file(path);
-    } catch (const Interrupted&) {
-        throw;
-    } catch (const Error&) {
-        return std::nullopt;
-    }
 }
 
 std::string read_text_file(const std::string& path) {

@@ -8,7 +8,6 @@
 #include <fcntl.h>
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,9 +20,6 @@ bool is_directory(const std::string& path);
 bool has_entry(const std::string& path);
 
 std::string read_file(const std::string& path);
-
-/// Like `read_file`, but nothing if the file cannot be opened or read. A signal still ends the wait with `Interrupted`.
-std::optional<std::string> read_file_if_readable(const std::string& path);
 
 /// Like `read_file`, but the content must be UTF-8.
 std::string read_text_file(const std::string& path);

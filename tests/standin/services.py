@@ -83,8 +83,8 @@ def hashed_name(certificate):
 
 def openssl_verifies(certificate, directories, cwd):
     """Whether OpenSSL's own lookup, which curl uses too, finds the issuer of `certificate` in `directories`, a list as
-    `SSL_CERT_DIR` takes it. Its `-CApath` takes one directory."""
-    verify = ["openssl", "verify", "-no-CAfile", "-no-CAstore", certificate]
+    `SSL_CERT_DIR` takes it. Its `-CApath` takes one directory. As for curl, a certificate found there is a root."""
+    verify = ["openssl", "verify", "-partial_chain", "-no-CAfile", "-no-CAstore", certificate]
     environment = {"PATH": os.environ["PATH"], "SSL_CERT_DIR": str(directories)}
     return subprocess.run(verify, cwd=cwd, env=environment, capture_output=True).returncode == 0
 

@@ -78,10 +78,13 @@ def test_roots(user, services, tmp_path):
     subprocess.run([ROOT / "tests/standin/make-authority", other, CONSOLE], check=True)
     both = tmp_path / "both.pem"
     both.write_text((other / "ca.pem").read_text() + services.ca_file.read_text())
+    after_nul = tmp_path / "after NUL.pem"  # read as OpenSSL reads it, where such a line ends the file
+    after_nul.write_text("\0\n" + services.ca_file.read_text())
 
     assert user.error(LIST, SSL_CERT_FILE=None) == f"{NO_ANSWER} ({URL})"
     assert user.error(LIST, SSL_CERT_FILE=other / "ca.pem") == f"{NO_ANSWER} ({URL})"
     assert "(certificate /CN=Stand-in services)" in user.failed(f"-v {LIST}", SSL_CERT_FILE=other / "ca.pem").stdout
+    assert user.error(LIST, SSL_CERT_FILE=after_nul) == f"{NO_ANSWER} ({URL})"
     assert user.error(f"--host wrong.example {LIST}").startswith(NO_ANSWER)
     assert services.requests == []
     user.output(LIST, SSL_CERT_FILE=None, SSL_CERT_DIR=hashed)
@@ -96,16 +99,26 @@ def lay(path, kind, ca, other):
     damaged = pem.replace("\n", "\n!", 1)  # its Base64 cannot be decoded
     texts = {
         "ca": pem,
+        "server": ca.with_name("server.pem").read_text(),
         "other": other_pem,
         "both": other_pem + pem,
         "wrapped": f"The stand-ins' authority:\n{pem}That was it.\n",
         "ca, then damaged": pem + damaged,
+        "after NUL": f"\0 a line that begins with NUL\n{pem}",
         "empty": "",
         "text": "no certificate\n",
         "damaged": damaged,
     }
     if kind in texts:
         path.write_text(texts[kind])
+    elif kind == "ca, then 300 MiB of text":  # more than the program holds of a document
+        with path.open("w") as file:
+            file.write(pem)
+            line = "no certificate here\n" * 1024
+            for _ in range((300 << 20) // len(line)):
+                file.write(line)
+    elif kind == "zeros":  # NUL at the start of each line, without end
+        path.symlink_to("/dev/zero")
     elif kind == "link":
         path.symlink_to(ca)
     elif kind == "dangling link":  # as an expired authority that was deleted, but not rehashed
@@ -120,7 +133,7 @@ def lay(path, kind, ca, other):
 
 
 # For `SSL_CERT_DIR`, taken at home: its directories, the kind of each of their entries, and whether the program trusts
-# them. "{ca}" stands for the hashed name of the stand-ins' authority. A directory's suffixes are walked up to the first
+# them. "{ca}" stands for the hashed name of the stand-ins' authority, and "{server}" for that of their certificate. A directory's suffixes are walked up to the first
 # that is missing. Before 3.0.22, OpenSSL ended the walk also at an entry that yields no certificate, and so refused the
 # rows that are NEWLY_TRUSTED.
 TRUSTED, REFUSED, NEWLY_TRUSTED = "trusted", "refused", "trusted since OpenSSL 3.0.22"
@@ -129,8 +142,11 @@ CERTIFICATE_DIRECTORIES = {
     "at .0": ("a", {"a/{ca}.0": "ca"}, TRUSTED),
     "through a link": ("a", {"a/{ca}.0": "link"}, TRUSTED),
     "with text around it": ("a", {"a/{ca}.0": "wrapped"}, TRUSTED),
+    "the server's own certificate, which did not sign itself": ("a", {"a/{server}.0": "server"}, TRUSTED),
     "after another authority in its file": ("a", {"a/{ca}.0": "both"}, TRUSTED),
     "before a damaged certificate in its file": ("a", {"a/{ca}.0": "ca, then damaged"}, TRUSTED),
+    "before 300 MiB of text in its file": ("a", {"a/{ca}.0": "ca, then 300 MiB of text"}, TRUSTED),
+    "after a line that begins with NUL": ("a", {"a/{ca}.0": "after NUL"}, REFUSED),
     "in the next directory": ("::a:b", {"a/{ca}.0": "other", "b/{ca}.0": "ca"}, TRUSTED),
     "at .1, after another authority at .0": ("a", {"a/{ca}.0": "other", "a/{ca}.1": "ca"}, TRUSTED),
     "after a gap": ("a", {"a/{ca}.1": "ca"}, REFUSED),
@@ -138,6 +154,8 @@ CERTIFICATE_DIRECTORIES = {
     "under another name": ("a", {"a/ca.pem": "ca"}, REFUSED),
     "at .2, after an empty .0 and .1":
         ("a", {"a/{ca}.0": "empty", "a/{ca}.1": "empty", "a/{ca}.2": "ca"}, NEWLY_TRUSTED),
+    "at .10, after .0 to .9 that read as endless NUL":
+        ("a", {f"a/{{ca}}.{suffix}": "zeros" for suffix in range(10)} | {"a/{ca}.10": "ca"}, NEWLY_TRUSTED),
 } | {f"at .1, after .0 of {kind}": ("a", {"a/{ca}.0": kind, "a/{ca}.1": "ca"}, NEWLY_TRUSTED) for kind in UNUSABLE}
 
 
@@ -147,7 +165,7 @@ def test_a_certificate_directory_is_trusted_as_openssl_trusts_it(
 ):
     subprocess.run([ROOT / "tests/standin/make-authority", tmp_path / "other", CONSOLE], check=True)
     for name, kind in entries.items():
-        path = user.home / name.format(ca=hashed_name(services.ca_file))
+        path = user.home / name.format(ca=hashed_name(services.ca_file), server=hashed_name(AUTHORITY / "server.pem"))
         path.parent.mkdir(exist_ok=True)
         lay(path, kind, services.ca_file, tmp_path / "other/ca.pem")
 
