@@ -2,6 +2,7 @@
 
 #include "http/file_lines.h"
 #include "support/files.h"
+#include "support/interrupt.h"
 #include "support/owned.h"
 #include "support/text.h"
 
@@ -58,6 +59,8 @@ X509* look_up(X509_STORE* store, const Directories& directories, const X509_NAME
         // Whatever OpenSSL is linked, the suffixes are walked as its current releases (3.0.22, 3.5.10) walk them: up
         // to the first that is missing, past an entry that yields no certificate, as a renewal may leave behind.
         for (int suffix = 0;; ++suffix) {
+            // Names that cannot be opened may be many, and none of them waits in a read.
+            support::throw_if_interrupted();
             const std::string path = fmt::format("{}/{:08x}.{}", directory, hash, suffix);
             if (!support::has_entry(path)) {
                 break;

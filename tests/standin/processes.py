@@ -1,5 +1,6 @@
 """What the program and its children are doing, as /proc tells."""
 
+import os
 import time
 from pathlib import Path
 
@@ -20,6 +21,18 @@ def await_waiting(process, settle=0.3):
         call = Path(f"/proc/{process.pid}/syscall").read_text() if asleep else None
         if call is None or call != seen:
             seen, since = call, time.monotonic()
+        time.sleep(0.02)
+
+
+def await_busy(process, seconds):
+    """Until the program has spent so much processor time: it is at work on something long."""
+    deadline = time.monotonic() + 60
+    while True:
+        assert process.poll() is None, process.communicate()
+        assert time.monotonic() < deadline, "the program never came to work"
+        stat = Path(f"/proc/{process.pid}/stat").read_text().rsplit(") ", 1)[1].split()
+        if (int(stat[11]) + int(stat[12])) / os.sysconf("SC_CLK_TCK") >= seconds:
+            return
         time.sleep(0.02)
 
 

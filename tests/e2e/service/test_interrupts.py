@@ -9,7 +9,7 @@ import time
 
 import pytest
 from standin.console import ORG, oid
-from standin.processes import await_waiting, left_behind
+from standin.processes import await_busy, await_waiting, left_behind
 from standin.services import hashed_name
 
 UPLOAD = f"image version upload --org {ORG} --file"
@@ -57,6 +57,29 @@ def test_a_signal_ends_the_wait_for_a_writer(user, services, line, fifo, number,
     assert f"interrupted by {number.name}" in err
     assert took < 1, f"it took {took:.1f} s to stop"
     assert services.requests == [] and left_behind(process.pid) == [] and os.listdir(user.temporary) == []
+
+
+def test_a_signal_ends_the_walk_of_a_hashed_directory_among_names_that_cannot_be_opened(user, services):
+    """None of them waits in a read, where a signal would end the wait: a million take the program seconds."""
+    certificates = user.home / "certs"
+    certificates.mkdir()
+    name = hashed_name(services.ca_file)
+    for suffix in range(1_000_000):
+        os.symlink("deleted.pem", certificates / f"{name}.{suffix}")
+    process = user.start(LIST, SSL_CERT_FILE=None, SSL_CERT_DIR="certs")
+    try:
+        await_busy(process, 1)
+        process.send_signal(signal.SIGTERM)
+        sent = time.monotonic()
+        out, err = process.communicate(timeout=10)
+        took = time.monotonic() - sent
+    finally:
+        process.kill()
+
+    print(f"{took:.3f} s from SIGTERM to the end")
+    assert process.returncode == -signal.SIGTERM and "interrupted by SIGTERM" in err, out + err
+    assert took < 1, f"it took {took:.1f} s to stop"
+    assert services.requests == []
 
 
 def credentials_through_a_fifo(user):
