@@ -25,9 +25,7 @@ std::optional<std::string_view> match(const RE2& expression, std::string_view te
 
 } // namespace
 
-Pattern::Pattern(std::string_view expression, Encoding encoding)
-    : expression_(
-          std::make_unique<RE2>(to_re2(expression), encoding == Encoding::Bytes ? RE2::Latin1 : RE2::DefaultOptions)) {}
+Pattern::Pattern(std::string_view expression) : expression_(std::make_unique<RE2>(to_re2(expression))) {}
 
 Pattern::~Pattern() = default;
 

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace re2 {
@@ -15,19 +16,21 @@ namespace support {
 /// builds that as a class of its own too, so neither takes a `std::string_view` in both.
 class Pattern {
 public:
-    /// How the expression and the text are read: as UTF-8, or byte by byte, so that any text can be matched.
-    enum class Encoding { Utf8, Bytes };
-
-    explicit Pattern(std::string_view expression, Encoding encoding = Encoding::Utf8);
+    /// The expression is read as UTF-8. A text need not be UTF-8.
+    explicit Pattern(std::string_view expression);
     ~Pattern();
 
     bool matches_whole(std::string_view text) const;
 
+    // A match is a view into the text, so a string that ends with the call is refused.
+
     /// The first match in `text`.
     std::optional<std::string_view> find(std::string_view text) const;
+    std::optional<std::string_view> find(std::string&& text) const = delete;
 
     /// The match that begins `text`, if there is one.
     std::optional<std::string_view> find_at_start(std::string_view text) const;
+    std::optional<std::string_view> find_at_start(std::string&& text) const = delete;
 
 private:
     std::unique_ptr<re2::RE2> expression_;

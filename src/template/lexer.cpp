@@ -13,18 +13,13 @@ namespace {
 using Kind = Token::Kind;
 using support::Pattern;
 
-/// Templates are bytes: text outside tags need not be UTF-8.
-Pattern pattern(const char* expression) {
-    return Pattern(expression, Pattern::Encoding::Bytes);
-}
-
 class Lexer {
 public:
     explicit Lexer(std::string_view source) : rest_(source) {}
 
     std::vector<Token> run() {
-        static const Pattern opening = pattern(R"(\{[{%#]-?)");
-        static const Pattern raw = pattern(R"(\{%-?\s*raw\s*-?%\})");
+        static const Pattern opening(R"(\{[{%#]-?)");
+        static const Pattern raw(R"(\{%-?\s*raw\s*-?%\})");
         while (take_text_before(opening)) {
             if (const std::string_view tag = take(raw); !tag.empty()) {
                 take_raw_block(tag);
@@ -74,7 +69,7 @@ private:
     }
 
     void take_raw_block(std::string_view opening) {
-        static const Pattern end_raw = pattern(R"(\{%-?\s*endraw\s*-?%\})");
+        static const Pattern end_raw(R"(\{%-?\s*endraw\s*-?%\})");
         const std::size_t line = line_;
         trim_after(opening);
         if (!take_text_before(end_raw)) {
@@ -109,10 +104,10 @@ private:
     }
 
     void take_word() {
-        static const Pattern name = pattern(R"([A-Za-z_]\w*)");
-        static const Pattern index = pattern(R"(\d+)");
-        static const Pattern number = pattern(R"(\d+(\.\d+)?([eE][-+]?\d+)?)");
-        static const Pattern symbol = pattern(R"([=!<>]=|[-+*/%~<>=|.,:()\[\]{}])");
+        static const Pattern name(R"([A-Za-z_]\w*)");
+        static const Pattern index(R"(\d+)");
+        static const Pattern number(R"(\d+(\.\d+)?([eE][-+]?\d+)?)");
+        static const Pattern symbol(R"([=!<>]=|[-+*/%~<>=|.,:()\[\]{}])");
 
         if (rest_.starts_with('"') || rest_.starts_with('\'')) {
             take_string();

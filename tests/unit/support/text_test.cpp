@@ -1,6 +1,7 @@
 #include "checks.h"
 #include "support/encoding.h"
 #include "support/path.h"
+#include "support/pattern.h"
 #include "support/text.h"
 #include "support/utf8.h"
 
@@ -8,6 +9,15 @@
 
 namespace support {
 namespace {
+
+// A match is a view into the text, which a temporary string would not outlive.
+template <class Text>
+concept findable = requires(const Pattern& pattern, Text text) { pattern.find(std::forward<Text>(text)); };
+template <class Text>
+concept findable_at_start =
+    requires(const Pattern& pattern, Text text) { pattern.find_at_start(std::forward<Text>(text)); };
+static_assert(findable<const std::string&> && findable<std::string_view> && !findable<std::string&&>);
+static_assert(findable_at_start<const std::string&> && !findable_at_start<std::string&&>);
 
 TEST(Utf8, ReplacesEachInvalidSequenceOnce) {
     const std::initializer_list<Row> rows{
