@@ -117,8 +117,13 @@ TEST_F(Tree, ExtendsAnotherStageButChangesNothingOfIt) {
     create("/etc/d");
     const RootedTree later = RootedTree::extending(image.path(), "/etc");
     const auto copy_later = [&](const std::string& source, const std::string& destination, bool is_template = false) {
-        File{.source = {source}, .destination = destination, .permissions = 0600, .is_template = is_template}.copy(
-            later, {}, {});
+        File{.source = {source},
+             .destination = destination,
+             .uid = getuid(),
+             .gid = getgid(),
+             .permissions = 0600,
+             .is_template = is_template}
+            .copy(later, {}, {});
     };
     copy_later(host_file("first", "first"), "/etc/d/new");
     copy_later(host_file("second", "second"), "etc//d/./new");
