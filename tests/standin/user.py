@@ -36,7 +36,9 @@ class User:
             "PATH": "/usr/sbin:/usr/bin:/sbin:/bin",
             "HTTPS_PROXY": services.proxy,
             "SSL_CERT_FILE": str(services.ca_file),
-            "SUDO_UID": str(os.getuid()),
+            # Who ran the suite: under sudo, or in scripts/guest, which tells as sudo does, that is not this process.
+            "SUDO_UID": os.environ.get("SUDO_UID", str(os.getuid())),
+            "SUDO_GID": os.environ.get("SUDO_GID", str(os.getgid())),
         }
 
     def store_sign_in(self):
