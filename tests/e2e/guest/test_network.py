@@ -10,7 +10,8 @@ import shlex
 import subprocess
 
 from standin.console import ORG
-from standin.user import COMMAND_BOUND, ROOT, TOOLCHAIN
+from standin.guest import run_in_guest
+from standin.user import TOOLCHAIN
 
 PROXY = "10.0.2.100:3128"
 BUILD = f"image version create --org {ORG} --image {'1' * 24} -c image.yaml -n 1.0"
@@ -25,15 +26,7 @@ def test_a_build_in_the_guest_uploads_its_version_to_the_console_here(user, serv
     network = f"--network=restrict=on,guestfwd=tcp:{PROXY}-cmd:/bin/busybox nc 127.0.0.1 {services.port}"
     environment = user.environment | {"HTTPS_PROXY": f"http://{PROXY}"}
     command = ["env", *(f"{name}={value}" for name, value in environment.items()), user.program, *shlex.split(BUILD)]
-    guest = subprocess.run(
-        [ROOT / "scripts/guest", network, user.home, *command],
-        cwd=user.home,
-        stdin=subprocess.DEVNULL,
-        capture_output=True,
-        encoding="utf-8",
-        errors="replace",
-        timeout=COMMAND_BOUND,
-    )
+    guest = run_in_guest(network, user.home, *command, cwd=user.home)
 
     assert guest.returncode == 0, guest.stdout + guest.stderr
     [(identifier, version)] = services.console.versions.items()

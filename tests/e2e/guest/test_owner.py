@@ -3,11 +3,11 @@ be root. QEMU runs as that user, and can give a file to nobody else."""
 
 import os
 import shutil
-import subprocess
 import tempfile
 from pathlib import Path
 
-from standin.user import COMMAND_BOUND, ROOT, SHIPPED
+from standin.guest import run_in_guest
+from standin.user import ROOT, SHIPPED
 
 # As root, the test takes a user of its own, who owns nothing on this machine but the directory of the build.
 UNUSED = 54321
@@ -33,15 +33,7 @@ def test_a_data_disk_made_in_the_guest_is_the_callers_alone():
                 os.chown(path, user, group, follow_symlinks=False)
 
         # The manual's recipe, as its reader types it.
-        guest = subprocess.run(
-            [*become, ROOT / "scripts/guest", ".", SHIPPED, "data-disk", "create", "--config", "data.yaml"],
-            cwd=work,
-            stdin=subprocess.DEVNULL,
-            capture_output=True,
-            encoding="utf-8",
-            errors="replace",
-            timeout=COMMAND_BOUND,
-        )
+        guest = run_in_guest(".", SHIPPED, "data-disk", "create", "--config", "data.yaml", cwd=work, caller=become)
         assert guest.returncode == 0, guest.stdout + guest.stderr
         disk = (work / "data.raw").stat()
         assert (disk.st_uid, disk.st_gid, disk.st_mode & 0o7777, disk.st_size) == (user, group, 0o600, 32 << 20)
