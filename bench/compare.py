@@ -15,7 +15,7 @@ from pathlib import Path
 from standin.console import ORG, oid
 from standin.messages import envelope
 from standin.services import CONSOLE, Services
-from standin.user import AUTHORITY, ROOT, User
+from standin.user import AUTHORITY, ROOT, User, quoted
 
 BUILD = f"server deployment create --org {ORG} --server {ORG} --version {ORG} --config config.yaml"
 
@@ -130,7 +130,7 @@ def compare_requests(user):
     bundle.write_text(Path("/etc/ssl/certs/ca-certificates.crt").read_text() + Path(ca_file).read_text())
     bearer = f"Authorization: Bearer {user.services.authorization.token}"
     curl = ["curl", "--fail", "--cacert", bundle, "--header", bearer, f"https://{CONSOLE}/cli/org"]
-    listing, fetching = medians(user, 51, ours(user, f"--ca-certificate {ca_file} organization list"), curl)
+    listing, fetching = medians(user, 51, ours(user, f"--ca-certificate {quoted(ca_file)} organization list"), curl)
     report("one-shot `organization list`", listing, "curl", fetching, 0.8)
 
 

@@ -6,15 +6,17 @@ import time
 
 import pexpect
 
+from .user import quoted
+
 ESCAPE = re.compile(r"\x1b\[[0-9;]*[A-Za-z]")
 
 
 class Shell:
     def __init__(self, user, *args, **changes):
         environment = user.environment | {"TERM": "xterm"} | changes
-        self.child = pexpect.spawn(
-            str(user.program), list(args), env=environment, cwd=user.home, encoding="utf-8", dimensions=(24, 300)
-        )
+        # pexpect splits a command that comes without arguments, so it gets one line.
+        command = quoted(user.program, *args)
+        self.child = pexpect.spawn(command, env=environment, cwd=user.home, encoding="utf-8", dimensions=(24, 300))
         self.child.delaybeforesend = None
         self.banner = self.await_prompt()
 

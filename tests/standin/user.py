@@ -21,6 +21,12 @@ TOOLCHAIN = ROOT / "build/machines/toolchain.tar.gz"
 COMMAND_BOUND = 540
 
 
+def quoted(*words):
+    """Words, paths among them, as part of a line that is split as a shell splits it, by `User.run`, pexpect or the
+    program's own shell: each stays one word, blanks and all."""
+    return shlex.join(map(str, words))
+
+
 class User:
     def __init__(self, services, home, program=SHIPPED):
         self.services = services

@@ -33,7 +33,7 @@ from standin.kalvo import kalvo_digest
 from standin.messages import Answer, redirect
 from standin.services import CONSOLE, DOWNLOAD
 from standin.terminal import Shell
-from standin.user import STANDIN
+from standin.user import STANDIN, quoted
 
 PROGRAM = Path("/usr/bin/true")
 
@@ -176,7 +176,8 @@ def test_a_deployment_without_kalvo_on_a_device(builder, services, loop_device):
     disk = loop_device(8)
     configure(builder, "deployment", device(disk))
     logs = builder.output(
-        f"-vv {BUILD_DEPLOYMENT} --no-kalvo --appraiser a.example --appraiser-port 1 --appraiser-ca {services.ca_file}"
+        f"-vv {BUILD_DEPLOYMENT} --no-kalvo --appraiser a.example --appraiser-port 1"
+        f" --appraiser-ca {quoted(services.ca_file)}"
     )
     record = services.requests[-1].json()
     target = "mirkelvm::commands::server::deployment::create"

@@ -10,7 +10,7 @@ import pytest
 from standin.authorization import USER, refusal
 from standin.messages import Answer, json_answer, redirect
 from standin.services import AUTH, CONSOLE
-from standin.user import STANDIN
+from standin.user import STANDIN, quoted
 
 INSTRUCTIONS = f"Open this URL in your browser:\n\nhttps://{AUTH}/activate\nand enter the code: \n\nABCD-EFGH\n"
 
@@ -70,13 +70,13 @@ def test_a_failed_login_stores_nothing(newcomer, services, path, answer, message
 
 
 def test_the_exchange_trusts_only_the_built_in_roots(stranger, services):
-    assert stranger.error(f"--ca-certificate {services.ca_file} login") == "Request failed"
+    assert stranger.error(f"--ca-certificate {quoted(services.ca_file)} login") == "Request failed"
     assert services.requests == []
 
     stranger.program = STANDIN
     stranger.credentials.parent.mkdir()
     assert stranger.error("login", SSL_CERT_FILE=None) == f"error sending request for url (https://{AUTH}/userinfo)"
-    stranger.output(f"--ca-certificate {services.ca_file} login", SSL_CERT_FILE=None)
+    stranger.output(f"--ca-certificate {quoted(services.ca_file)} login", SSL_CERT_FILE=None)
 
 
 def test_the_login_does_not_make_the_program_directory(newcomer, services):

@@ -11,7 +11,7 @@ import pytest
 from standin.console import ORG, oid
 from standin.messages import Answer, envelope, json_answer, redirect
 from standin.services import CONSOLE, DOWNLOAD, Services, hashed_name, openssl_verifies
-from standin.user import AUTHORITY, ROOT, User
+from standin.user import AUTHORITY, ROOT, User, quoted
 
 LIST = "organization list"
 URL = f"https://{CONSOLE}/cli/org"
@@ -88,8 +88,8 @@ def test_roots(user, services, tmp_path):
     assert user.error(f"--host wrong.example {LIST}").startswith(NO_ANSWER)
     assert services.requests == []
     user.output(LIST, SSL_CERT_FILE=None, SSL_CERT_DIR=hashed)
-    user.output(f"--ca-certificate {both} {LIST}", SSL_CERT_FILE=None)
-    user.output(f"--ca-certificate {other}/ca.pem {LIST}")
+    user.output(f"--ca-certificate {quoted(both)} {LIST}", SSL_CERT_FILE=None)
+    user.output(f"--ca-certificate {quoted(other / 'ca.pem')} {LIST}")
 
 
 def lay(path, kind, ca, other):
