@@ -2,6 +2,7 @@
 
 import json
 import os
+import re
 import subprocess
 import tempfile
 import time
@@ -51,8 +52,10 @@ def stub(user, program, body):
 
 
 def mounts_under(directory):
+    # /proc/mounts writes a blank, a tab, a newline or a backslash in a path as an octal escape.
     points = (line.split()[1] for line in Path("/proc/mounts").read_text().splitlines())
-    return [point for point in points if point.startswith(str(directory))]
+    unescaped = (re.sub(r"\\([0-7]{3})", lambda escape: chr(int(escape[1], 8)), point) for point in points)
+    return [point for point in unescaped if point.startswith(str(directory))]
 
 
 def running(pid):

@@ -267,10 +267,11 @@ def test_no_other_user_can_enter_a_build_or_read_its_image(builder, services):
     stub(builder, "qemu-img", 'stat -c %a "$4" >"$HOME/mode"')
     # The key script runs while every partition is mounted. "nobody" tries to look into each, and into TMPDIR.
     look = 'setpriv --reuid=65534 --regid=65534 --clear-groups ls "$point" >/dev/null 2>&1 && echo "$point" in'
-    mounts = 'findmnt --raw --noheadings --output TARGET | grep "^$TMPDIR/"'
+    # One a line, and as they are: findmnt escapes no blank in a list, nor, in a UTF-8 locale, a letter beyond ASCII.
+    points = 'echo "$TMPDIR"; LC_ALL=C.UTF-8 findmnt --list --noheadings --output TARGET | grep "^$TMPDIR/"'
     script(
         builder.toolchains / "current/pki/deployment_pki.sh",
-        f'cp keys/* "$2"\nfor point in "$TMPDIR" $({mounts}); do {look} || echo "$point" out; done >"$HOME/looks"',
+        f'cp keys/* "$2"\n{{ {points}; }} | while read -r point; do {look} || echo "$point" out; done >"$HOME/looks"',
     )
     with tempfile.TemporaryDirectory() as public, open(image, "rb") as opened_before:
         os.chmod(public, 0o755)
