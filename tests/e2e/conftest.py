@@ -1,3 +1,7 @@
+import shutil
+import tempfile
+from pathlib import Path
+
 import pytest
 
 pytest.register_assert_rewrite("standin.user")
@@ -6,9 +10,28 @@ from standin.services import Services
 from standin.user import AUTHORITY, User
 
 
+def pytest_configure():
+    """Puts the suite's scratch paths, tmp_path's and those of `tempfile`, below a directory whose name holds a blank
+    and a letter beyond ASCII, as a clone's path may: so every test that joins a path into a line meets that case,
+    wherever the suite runs."""
+    scratch = Path(tempfile.gettempdir(), "mirkelvm tests ü")
+    try:
+        scratch.mkdir()
+        scratch.chmod(0o1777)  # every user's suites share it, as they share /tmp; pytest gives each user a directory
+    except FileExistsError:
+        pass
+    tempfile.tempdir = str(scratch)
+
+
+@pytest.fixture(scope="session")
+def authority(tmp_path_factory):
+    """The stand-ins' authority, copied to where the scratch paths are, since tests name its files in lines too."""
+    return Path(shutil.copytree(AUTHORITY, tmp_path_factory.mktemp("authority"), dirs_exist_ok=True))
+
+
 @pytest.fixture
-def services():
-    with Services(AUTHORITY) as running:
+def services(authority):
+    with Services(authority) as running:
         yield running
 
 
