@@ -7,7 +7,7 @@ import pytest
 pytest.register_assert_rewrite("standin.user")
 
 from standin.services import Services
-from standin.user import AUTHORITY, User
+from standin.user import AUTHORITY, SHIPPED, User
 
 
 def pytest_configure():
@@ -37,8 +37,11 @@ def services(authority):
 
 @pytest.fixture
 def stranger(services, tmp_path):
-    """A user who has not signed in."""
-    return User(services, tmp_path / "home")
+    """A user who has not signed in. They run the program through a link among the scratch paths, so that its own
+    path holds a blank too, as it does in a clone whose path holds one."""
+    program = tmp_path / "mirkelvm"
+    program.symlink_to(SHIPPED)
+    return User(services, tmp_path / "home", program)
 
 
 @pytest.fixture
