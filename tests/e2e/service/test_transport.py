@@ -133,9 +133,9 @@ def lay(path, kind, ca, other):
 
 
 # For `SSL_CERT_DIR`, taken at home: its directories, the kind of each of their entries, and whether the program trusts
-# them. "{ca}" stands for the hashed name of the stand-ins' authority, and "{server}" for that of their certificate. A directory's suffixes are walked up to the first
-# that is missing. Before 3.0.22, OpenSSL ended the walk also at an entry that yields no certificate, and so refused the
-# rows that are NEWLY_TRUSTED.
+# them. "{ca}" stands for the hashed name of the stand-ins' authority, and "{server}" for that of their certificate. A
+# directory's suffixes are walked up to the first that is missing. Before 3.0.22, OpenSSL ended the walk also at an
+# entry that yields no certificate, and so refused the rows that are NEWLY_TRUSTED.
 TRUSTED, REFUSED, NEWLY_TRUSTED = "trusted", "refused", "trusted since OpenSSL 3.0.22"
 UNUSABLE = ["empty", "text", "damaged", "DER", "directory", "dangling link", "unreadable"]
 CERTIFICATE_DIRECTORIES = {
@@ -164,8 +164,9 @@ def test_a_certificate_directory_is_trusted_as_openssl_trusts_it(
     user, services, tmp_path, openssl_passes_over_what_yields_no_certificate, directories, entries, verdict
 ):
     subprocess.run([ROOT / "tests/standin/make-authority", tmp_path / "other", CONSOLE], check=True)
+    hashed = {"ca": hashed_name(services.ca_file), "server": hashed_name(services.ca_file.with_name("server.pem"))}
     for name, kind in entries.items():
-        path = user.home / name.format(ca=hashed_name(services.ca_file), server=hashed_name(AUTHORITY / "server.pem"))
+        path = user.home / name.format(**hashed)
         path.parent.mkdir(exist_ok=True)
         lay(path, kind, services.ca_file, tmp_path / "other/ca.pem")
 
