@@ -13,7 +13,7 @@ namespace http {
 /// A file of the host as OpenSSL's PEM reader takes it, line by line, and read as OpenSSL reads the files of its own
 /// store, through `fgets`: a line ends after its newline or after `size - 1` bytes, and is cut at its first NUL, so a
 /// line that begins with one ends the file. A read that fails ends it too. The reads are the program's own, which a
-/// signal ends, so a FIFO is read as its writer sends it. Memory stays that of one buffer, whatever the file's size.
+/// signal ends, so a FIFO is read as its writer sends it. It holds one buffer of the file at a time, whatever its size.
 class FileLines {
 public:
     /// Nothing if the file cannot be opened.
