@@ -1,4 +1,7 @@
+import contextlib
+import os
 import shutil
+import stat
 import tempfile
 from pathlib import Path
 
@@ -14,12 +17,15 @@ def pytest_configure():
     """Puts the suite's scratch paths, tmp_path's and those of `tempfile`, below a directory whose name holds a blank
     and a letter beyond ASCII, as a clone's path may: so every test that joins a path into a line meets that case,
     wherever the suite runs."""
-    scratch = Path(tempfile.gettempdir(), "mirkelvm tests ü")
-    try:
-        scratch.mkdir()
-        scratch.chmod(0o1777)  # every user's suites share it, as they share /tmp; pytest gives each user a directory
-    except FileExistsError:
-        pass
+    scratch = Path(tempfile.gettempdir(), f"mirkelvm tests ü {os.getuid()}")
+    with contextlib.suppress(FileExistsError):
+        # Closed to others whatever the umask, then open for them to pass through: tests show what they cannot reach.
+        scratch.mkdir(mode=0o700)
+        scratch.chmod(0o755)
+    # The name is known beforehand: a directory that somebody else can change could change what the tests run.
+    status = scratch.lstat()
+    if not stat.S_ISDIR(status.st_mode) or status.st_uid != os.getuid() or stat.S_IMODE(status.st_mode) != 0o755:
+        raise pytest.UsageError(f"{scratch} is not a directory of this user's own, with mode 0755")
     tempfile.tempdir = str(scratch)
 
 
