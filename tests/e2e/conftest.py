@@ -18,10 +18,14 @@ def pytest_configure():
     and a letter beyond ASCII, as a clone's path may: so every test that joins a path into a line meets that case,
     wherever the suite runs."""
     scratch = Path(tempfile.gettempdir(), f"mirkelvm tests ü {os.getuid()}")
-    with contextlib.suppress(FileExistsError):
-        # Closed to others whatever the umask, then open for them to pass through: tests show what they cannot reach.
-        scratch.mkdir(mode=0o700)
-        scratch.chmod(0o755)
+    # Made with its mode at once, whatever the umask, since suites that start side by side may find it made. Others may
+    # pass through: tests show what they cannot reach beyond it.
+    umask = os.umask(0o022)
+    try:
+        with contextlib.suppress(FileExistsError):
+            scratch.mkdir(mode=0o755)
+    finally:
+        os.umask(umask)
     # The name is known beforehand: a directory that somebody else can change could change what the tests run.
     status = scratch.lstat()
     if not stat.S_ISDIR(status.st_mode) or status.st_uid != os.getuid() or stat.S_IMODE(status.st_mode) != 0o755:
