@@ -5,8 +5,13 @@ import time
 from pathlib import Path
 
 
+def _status(pid):
+    """The fields of /proc/PID/stat after the command's name, which may hold blanks: the state first."""
+    return Path(f"/proc/{pid}/stat").read_text().rsplit(") ", 1)[1].split()
+
+
 def _state_and_session(pid):
-    stat = Path(f"/proc/{pid}/stat").read_text().rsplit(") ", 1)[1].split()
+    stat = _status(pid)
     return stat[0], int(stat[3])
 
 
@@ -30,8 +35,8 @@ def await_busy(process, seconds):
     while True:
         assert process.poll() is None, process.communicate()
         assert time.monotonic() < deadline, "the program never came to work"
-        stat = Path(f"/proc/{process.pid}/stat").read_text().rsplit(") ", 1)[1].split()
-        if (int(stat[11]) + int(stat[12])) / os.sysconf("SC_CLK_TCK") >= seconds:
+        stat = _status(process.pid)
+        if (int(stat[11]) + int(stat[12])) / os.sysconf("SC_CLK_TCK") >= seconds:  # user and system time
             return
         time.sleep(0.02)
 
