@@ -48,8 +48,11 @@ namespace {
 // As OpenSSL's file BIO does it, through `fgets`: up to `size - 1` bytes, through the first newline, and the length up
 // to the first NUL; nothing if a read failed. Nothing may be thrown through OpenSSL.
 int gets(BIO* bio, char* line, int size) noexcept {
+    if (size <= 0) {
+        return 0;
+    }
     auto& source = *static_cast<FileLines::Source*>(BIO_get_data(bio));
-    const std::size_t room = size > 0 ? static_cast<std::size_t>(size) - 1 : 0;
+    const std::size_t room = static_cast<std::size_t>(size) - 1;
     std::size_t length = 0;
     bool at_newline = false;
     bool failed = false;
@@ -64,10 +67,8 @@ int gets(BIO* bio, char* line, int size) noexcept {
         length += taken;
         source.begin += taken;
     }
-    if (size > 0) {
-        line[length] = '\0';
-    }
-    return failed || size <= 0 ? 0 : static_cast<int>(std::strlen(line));
+    line[length] = '\0';
+    return failed ? 0 : static_cast<int>(std::strlen(line));
 }
 
 /// Never freed: a BIO that a static object owns may be freed after any other static object.
