@@ -33,7 +33,7 @@ from standin.kalvo import kalvo_digest
 from standin.messages import Answer, redirect
 from standin.services import CONSOLE, DOWNLOAD
 from standin.terminal import Shell
-from standin.user import STANDIN, quoted
+from standin.user import ROOT, STANDIN, quoted
 
 PROGRAM = Path("/usr/bin/true")
 
@@ -208,6 +208,32 @@ def test_a_data_disk(builder, loop_device, on_device):
             "log/trovand": "2:9 750",
             "www": "33:0 755",
         }
+
+
+def manual_recipe(after):
+    """The lines of the manual's first example after the words `after`, as its reader types them: as root, without
+    `sudo`, whose guest copy cannot always read its own settings."""
+    text = (ROOT / "docs/manual.md").read_text().split(after, 1)[1]
+    block = re.search(r"\n\n((?:    .*\n)+)", text)[1]
+    return [line.strip().removeprefix("sudo ") for line in block.splitlines()]
+
+
+# Debian 12's default umask, and Debian 13's, under which a new file is open to its group.
+@pytest.mark.parametrize("umask", [0o022, 0o002])
+def test_the_manuals_loop_device_leaves_an_image_file_that_only_its_user_can_read(builder, umask):
+    builder.credentials.unlink()
+    image = builder.home / "image.raw"
+    image.write_bytes(b"left by an earlier try")
+    image.chmod(0o644)
+    recipe = "\n".join([f"umask {umask:03o}", *manual_recipe("**A loop device**")])
+    loop = tool("sh", "-ec", recipe, cwd=builder.home).strip()
+    try:
+        configure(builder, "data", device(loop))
+        builder.output(BUILD_DATA)
+    finally:
+        tool("losetup", "--detach", loop)
+    assert (image.stat().st_mode & 0o7777, image.stat().st_size) == (0o600, 256 << 20)
+    tool("e2fsck", "-fn", image)
 
 
 def test_a_failed_download_leaves_the_target_as_it_was(builder, services):
