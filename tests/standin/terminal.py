@@ -1,14 +1,41 @@
 """The interactive shell on a pseudo-terminal."""
 
+import os
 import re
 import subprocess
+import termios
 import time
 
 import pexpect
+import ptyprocess
 
 from .user import quoted
 
 ESCAPE = re.compile(r"\x1b\[[0-9;]*[A-Za-z]")
+
+
+class Terminal(pexpect.spawn):
+    """pexpect's terminal, but with its program spawned rather than forked from this process: the stand-ins answer from
+    other threads of it, and a fork's child could hang on a lock that one of them held, before it ran a thing.
+    `setsid` makes the program the leader of a session of its own, with the pseudo-terminal as its controlling
+    terminal, so that a Ctrl-C typed there reaches the foreground group."""
+
+    def _spawnpty(self, args, env, cwd, dimensions, **_):
+        # pexpect gives a preexec_fn and echo too, which Shell leaves as they are: none, and on.
+        ours, theirs = os.openpty()
+        try:
+            termios.tcsetwinsize(ours, dimensions)
+            terminal = [(os.POSIX_SPAWN_DUP2, theirs, number) for number in (0, 1, 2)]
+            # Nothing else that this process was given open, as pexpect and subprocess close it too.
+            others = [(os.POSIX_SPAWN_CLOSE, number) for number in map(int, os.listdir("/proc/self/fd")) if number > 2]
+            command = ["/usr/bin/setsid", "--ctty", "/usr/bin/env", f"--chdir={cwd}", "--", *args]
+            pid = os.posix_spawn(command[0], command, env, file_actions=terminal + others)
+        except BaseException:
+            os.close(ours)
+            raise
+        finally:
+            os.close(theirs)
+        return ptyprocess.PtyProcess(pid, ours)
 
 
 class Shell:
@@ -16,7 +43,7 @@ class Shell:
         environment = user.environment | {"TERM": "xterm"} | changes
         # pexpect splits a command that comes without arguments, so it gets one line.
         command = quoted(user.program, *args)
-        self.child = pexpect.spawn(command, env=environment, cwd=user.home, encoding="utf-8", dimensions=(24, 300))
+        self.child = Terminal(command, env=environment, cwd=user.home, encoding="utf-8", dimensions=(24, 300))
         self.child.delaybeforesend = None
         self.banner = self.await_prompt()
 
