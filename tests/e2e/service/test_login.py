@@ -2,8 +2,6 @@
 
 import json
 import os
-import resource
-import signal
 import subprocess
 
 import pytest
@@ -86,12 +84,17 @@ def test_the_login_does_not_make_the_program_directory(newcomer, services):
 
 
 def test_a_failed_write_keeps_the_former_sign_in(user):
-    def forbid_writing():
-        signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
-        resource.setrlimit(resource.RLIMIT_FSIZE, (10, 10))
-
+    # Files of 10 bytes at most, and a write past that fails rather than ending the program. A process of its own sets
+    # that before it runs the program: a preexec_fn would run in a fork of this one, beside the stand-ins' threads.
+    forbid_writing = (
+        "import os, resource, signal, sys\n"
+        "signal.signal(signal.SIGXFSZ, signal.SIG_IGN)\n"
+        "resource.setrlimit(resource.RLIMIT_FSIZE, (10, 10))\n"
+        "os.execv(sys.argv[1], sys.argv[1:])\n"
+    )
     former = user.credentials.read_text()
-    result = subprocess.run([STANDIN, "login"], env=user.environment, capture_output=True, preexec_fn=forbid_writing)
+    command = ["/usr/bin/python3", "-c", forbid_writing, STANDIN, "login"]
+    result = subprocess.run(command, env=user.environment, capture_output=True)
     assert result.returncode == 1 and b"File too large" in result.stdout
     assert user.credentials.read_text() == former
     assert os.listdir(user.credentials.parent) == ["credentials.json"]
