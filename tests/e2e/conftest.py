@@ -3,6 +3,7 @@ import os
 import shutil
 import stat
 import tempfile
+import traceback
 from pathlib import Path
 
 import pytest
@@ -31,6 +32,29 @@ def pytest_configure():
     if not stat.S_ISDIR(status.st_mode) or status.st_uid != os.getuid() or stat.S_IMODE(status.st_mode) != 0o755:
         raise pytest.UsageError(f"{scratch} is not a directory of this user's own, with mode 0755")
     tempfile.tempdir = str(scratch)
+    os.register_at_fork(before=_note_a_fork_beside_threads)
+
+
+FORKS_BESIDE_THREADS = []
+
+
+def _note_a_fork_beside_threads():
+    # Called in this process just before it forks by os.fork, pty.fork or for a subprocess's preexec_fn, and not when
+    # subprocess or posix_spawn start a program at once.
+    if len(os.listdir("/proc/self/task")) > 1:
+        FORKS_BESIDE_THREADS.append("".join(traceback.format_stack(limit=10)))
+
+
+@pytest.fixture(autouse=True)
+def no_fork_beside_threads():
+    """A fork copies only the thread that called it: a lock that another held, of the allocator or of Python, stays
+    held in the child, which can hang on it before it runs its program. The stand-ins answer from threads of this
+    process, so a test that forks it while they run fails, on every Python, and not only where Python warns of it."""
+    yield
+    forks = FORKS_BESIDE_THREADS.copy()
+    FORKS_BESIDE_THREADS.clear()
+    if forks:
+        pytest.fail("this process forked while it had other threads, at:\n" + "\n".join(forks), pytrace=False)
 
 
 @pytest.fixture(scope="session")
