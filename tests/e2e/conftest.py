@@ -2,6 +2,7 @@ import contextlib
 import os
 import shutil
 import stat
+import subprocess
 import tempfile
 import traceback
 from pathlib import Path
@@ -14,7 +15,7 @@ from standin.services import Services
 from standin.user import AUTHORITY, SHIPPED, User
 
 
-def pytest_configure():
+def pytest_configure(config):
     """Puts the suite's scratch paths, tmp_path's and those of `tempfile`, below a directory whose name holds a blank
     and a letter beyond ASCII, as a clone's path may: so every test that joins a path into a line meets that case,
     wherever the suite runs."""
@@ -33,6 +34,7 @@ def pytest_configure():
         raise pytest.UsageError(f"{scratch} is not a directory of this user's own, with mode 0755")
     tempfile.tempdir = str(scratch)
     os.register_at_fork(before=_note_a_fork_beside_threads)
+    config.stash[LEFT_BEHIND] = []
 
 
 FORKS_BESIDE_THREADS = []
@@ -55,6 +57,51 @@ def no_fork_beside_threads():
     FORKS_BESIDE_THREADS.clear()
     if forks:
         pytest.fail("this process forked while it had other threads, at:\n" + "\n".join(forks), pytrace=False)
+
+
+# A test that passes takes what it made with it: its tmp_path, and after a run in which every test passed, what the
+# session's fixtures made too. Disk images and the like would otherwise stay for the three runs that pytest keeps, in
+# a /tmp that may be held in memory. What a failed test made stays for whoever reads the failure, with the rest of its
+# run.
+BASETEMP = pytest.StashKey[Path]()
+FAILED = pytest.StashKey[bool]()
+LEFT_BEHIND = pytest.StashKey[list]()
+
+
+@pytest.fixture(scope="session", autouse=True)
+def basetemp(request, tmp_path_factory):
+    """The directory of this run's tmp_path and tmp_path_factory directories."""
+    request.config.stash[BASETEMP] = tmp_path_factory.getbasetemp()
+
+
+@pytest.hookimpl(hookwrapper=True)
+def pytest_runtest_makereport(item, call):
+    report = (yield).get_result()
+    item.stash[FAILED] = item.stash.get(FAILED, False) or report.failed
+    # The last report of a test comes once its fixtures have ended: nothing uses its directory any more.
+    if call.when == "teardown" and not item.stash[FAILED] and "tmp_path" in item.funcargs:
+        remove(item.funcargs["tmp_path"], item.config)
+
+
+def pytest_sessionfinish(session, exitstatus):
+    if exitstatus == pytest.ExitCode.OK and BASETEMP in session.config.stash:
+        remove(session.config.stash[BASETEMP], session.config)
+
+
+def remove(path, config):
+    """Removes the tree, but not what is mounted in it: a disk that a test left mounted keeps what it holds. What cannot
+    go is named at the end of the run, and fails no test."""
+    removal = subprocess.run(["rm", "-rf", "--one-file-system", "--", path], capture_output=True, text=True)
+    if removal.returncode != 0:
+        first, *more = removal.stderr.splitlines()
+        config.stash[LEFT_BEHIND].append(f"{first} (and {len(more)} more)" if more else first)
+
+
+def pytest_terminal_summary(terminalreporter, exitstatus, config):
+    for line in config.stash[LEFT_BEHIND]:
+        terminalreporter.write_line(f"Left behind: {line}")
+    if exitstatus != pytest.ExitCode.OK and BASETEMP in config.stash:
+        terminalreporter.write_line(f"Kept, since not every test passed: {config.stash[BASETEMP]}")
 
 
 @pytest.fixture(scope="session")
