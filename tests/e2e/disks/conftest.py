@@ -38,7 +38,6 @@ def builder(user, toolchain):
     while busy_nbd_devices() != busy_before and time.monotonic() < deadline:
         time.sleep(0.1)
     assert busy_nbd_devices() == busy_before
-    shutil.rmtree(user.home)
 
 
 @pytest.fixture

@@ -4,7 +4,6 @@ that signal; unless the program was started with it ignored."""
 import contextlib
 import json
 import os
-import shutil
 import signal
 import time
 
@@ -76,7 +75,6 @@ def test_a_signal_ends_the_walk_of_a_hashed_directory_among_names_that_cannot_be
         took = time.monotonic() - sent
     finally:
         process.kill()
-        shutil.rmtree(certificates)  # not a million entries for the three runs that pytest keeps
 
     print(f"{took:.3f} s from SIGTERM to the end")
     assert process.returncode == -signal.SIGTERM and "interrupted by SIGTERM" in err, out + err

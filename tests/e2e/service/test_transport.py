@@ -172,19 +172,15 @@ def test_a_certificate_directory_is_trusted_as_openssl_trusts_it(
 
     roots = {"SSL_CERT_FILE": None, "SSL_CERT_DIR": directories}
     trusted = verdict != REFUSED
-    try:
-        if trusted:
-            user.output(LIST, **roots)
-        else:
-            refusal = f"(certificate /CN=Stand-in services)\nERROR mirkelvm - {NO_ANSWER} ({URL})\n"
-            assert user.failed(f"-v {LIST}", **roots).stdout.endswith(refusal)
-            assert services.requests == []
-        # The machine's OpenSSL confirms every verdict that its own walk shares.
-        if openssl_passes_over_what_yields_no_certificate or verdict != NEWLY_TRUSTED:
-            assert openssl_verifies(AUTHORITY / "server.pem", directories, user.home) == trusted
-    finally:  # pytest keeps a test's directory for three runs, in a /tmp that may be held in memory: not 300 MiB
-        for directory in {name.split("/")[0] for name in entries}:
-            shutil.rmtree(user.home / directory)
+    if trusted:
+        user.output(LIST, **roots)
+    else:
+        refusal = f"(certificate /CN=Stand-in services)\nERROR mirkelvm - {NO_ANSWER} ({URL})\n"
+        assert user.failed(f"-v {LIST}", **roots).stdout.endswith(refusal)
+        assert services.requests == []
+    # The machine's OpenSSL confirms every verdict that its own walk shares.
+    if openssl_passes_over_what_yields_no_certificate or verdict != NEWLY_TRUSTED:
+        assert openssl_verifies(AUTHORITY / "server.pem", directories, user.home) == trusted
 
 
 @pytest.mark.parametrize(
