@@ -1,0 +1,67 @@
+"""What the suites' tests leave in their scratch directory: nothing when they pass, all they made when they fail. In
+scripts/guest, that directory is in the guest's memory, so scripts/test has a failed run's copied out."""
+
+import os
+import subprocess
+
+from standin.guest import run_in_guest
+from standin.user import ROOT
+
+TESTS = """
+import subprocess
+
+import pytest
+
+
+@pytest.fixture(scope="session")
+def shared(tmp_path_factory):
+    return tmp_path_factory.mktemp("shared")
+
+
+def test_passes(shared, tmp_path):
+    (tmp_path / "made").touch()
+
+
+def test_fails(shared, tmp_path):
+    (tmp_path / "made").touch()
+    assert False
+
+
+def test_passes_with_a_mount_left(tmp_path):
+    (tmp_path / "mounted").mkdir()
+    subprocess.run(["mount", "-t", "tmpfs", "tmpfs", tmp_path / "mounted"], check=True)
+    (tmp_path / "mounted/made").touch()
+"""
+
+
+def tiny_run(directory, selected=""):
+    """Lays the tiny tests in the directory. Gives the command that runs them there, or the one selected, with the
+    suite's own conftest.py."""
+    (directory / "test_tiny.py").write_text(TESTS)
+    python = ["env", f"PYTHONPATH={ROOT / 'tests/e2e'}:{ROOT / 'tests'}", "/usr/bin/python3", "-B"]
+    pytest = ["-m", "pytest", "-q", "--color=no", "-p", "no:cacheprovider", "-p", "conftest"]
+    return [*python, *pytest, f"test_tiny.py{selected}"]
+
+
+def test_a_failed_run_in_the_guest_keeps_what_its_failed_tests_made_and_nothing_that_others_made(tmp_path):
+    keep = [ROOT / "tests/standin/keep-scratch", tmp_path / "scratch"]  # as scripts/test runs a suite there
+    guest = run_in_guest(tmp_path, *keep, *tiny_run(tmp_path), cwd=tmp_path)
+
+    assert guest.returncode == 1, guest.stdout + guest.stderr
+    basetemp = "mirkelvm tests ü 0/pytest-of-root/pytest-0"  # in the guest's TMPDIR, /run/tmp
+    kept = tmp_path / "scratch" / basetemp
+    made = {path.relative_to(kept).as_posix() for path in kept.rglob("*") if not path.is_symlink()}
+    # What was mounted is left in place, and so not copied either; the end of the run names it.
+    left = "test_passes_with_a_mount_left0"
+    assert made == {"shared0", "test_fails0", "test_fails0/made", left, f"{left}/mounted"}
+    mount = f"/run/tmp/{basetemp}/{left}/mounted"
+    assert f"Left behind: rm: skipping '{mount}', since it's on a different device" in guest.stdout
+
+
+def test_a_passed_run_takes_what_its_fixtures_made_along(tmp_path):
+    environment = os.environ | {"TMPDIR": str(tmp_path)}
+    command = tiny_run(tmp_path, "::test_passes")
+    run = subprocess.run(command, cwd=tmp_path, env=environment, capture_output=True, text=True)
+
+    assert run.returncode == 0, run.stdout + run.stderr
+    assert list(tmp_path.glob("mirkelvm tests ü */pytest-of-*/pytest-[0-9]*")) == []
