@@ -1,6 +1,7 @@
 #include "http/hashed_directory.h"
 
 #include "http/file_lines.h"
+#include "http/pass_phrase.h"
 #include "support/files.h"
 #include "support/interrupt.h"
 #include "support/owned.h"
@@ -30,9 +31,8 @@ void add_certificates(X509_STORE* store, const std::string& path) {
     if (!lines) {
         return;
     }
-    const auto no_password = [](char*, int, int, void*) { return -1; };
     while (const support::Owned<X509, X509_free> certificate{
-        PEM_read_bio_X509_AUX(lines->get(), nullptr, no_password, nullptr)}) {
+        PEM_read_bio_X509_AUX(lines->get(), nullptr, empty_pass_phrase, nullptr)}) {
         X509_STORE_add_cert(store, certificate.get());
     }
     lines->throw_if_interrupted();

@@ -3,6 +3,7 @@
 #include "http/error.h"
 #include "http/file_lines.h"
 #include "http/hashed_directory.h"
+#include "http/pass_phrase.h"
 #include "support/environment.h"
 
 #include <openssl/err.h>
@@ -27,7 +28,7 @@ void add_bundle(X509_STORE* store, const std::string& path) {
         return;
     }
     const support::Owned<STACK_OF(X509_INFO), free_infos> infos(
-        PEM_X509_INFO_read_bio(lines->get(), nullptr, nullptr, nullptr));
+        PEM_X509_INFO_read_bio(lines->get(), nullptr, empty_pass_phrase, nullptr));
     lines->throw_if_interrupted();
     for (int index = 0; infos && index < sk_X509_INFO_num(infos.get()); ++index) {
         const X509_INFO* info = sk_X509_INFO_value(infos.get(), index);
@@ -57,9 +58,9 @@ void add_system_roots(X509_STORE* store) {
 
 void add_pem_roots(X509_STORE* store, std::string_view roots) {
     const support::Owned<BIO, BIO_free> input(BIO_new_mem_buf(roots.data(), static_cast<int>(roots.size())));
-    const auto no_password = [](char*, int, int, void*) { return -1; };
     int count = 0;
-    while (const support::Owned<X509, X509_free> root{PEM_read_bio_X509(input.get(), nullptr, no_password, nullptr)}) {
+    while (const support::Owned<X509, X509_free> root{
+        PEM_read_bio_X509(input.get(), nullptr, empty_pass_phrase, nullptr)}) {
         if (X509_STORE_add_cert(store, root.get()) != 1) {
             refuse("a root certificate cannot be added");
         }

@@ -10,7 +10,8 @@
 namespace http {
 
 /// Every certificate in a PEM text and, if asked for, the system's roots. Those are at `SSL_CERT_FILE` and
-/// `SSL_CERT_DIR` if either is set, else in the default directory.
+/// `SSL_CERT_DIR` if either is set, else in the default directory. An encrypted certificate is read with an empty pass
+/// phrase, and nothing is asked (`pass_phrase.h`).
 class TrustStore {
 public:
     /// Throws if `roots` holds no certificate, or a damaged one.

@@ -81,11 +81,15 @@ def hashed_name(certificate):
     return subprocess.run(command, check=True, capture_output=True, text=True).stdout.strip()
 
 
-def openssl_verifies(certificate, directories, cwd):
-    """Whether OpenSSL's own lookup, which curl uses too, finds the issuer of `certificate` in `directories`, a list as
-    `SSL_CERT_DIR` takes it. Its `-CApath` takes one directory. As for curl, a certificate found there is a root."""
-    verify = ["openssl", "verify", "-partial_chain", "-no-CAfile", "-no-CAstore", certificate]
-    environment = {"PATH": os.environ["PATH"], "SSL_CERT_DIR": str(directories)}
+def openssl_verifies(certificate, cwd, *, directories=None, file=None):
+    """Whether OpenSSL's own lookups, which curl uses too, find the issuer of `certificate` in `directories`, a list as
+    `SSL_CERT_DIR` takes it, or in `file`, a bundle as `SSL_CERT_FILE` names it. Its `-CApath` takes one directory. As
+    for curl, a certificate found there is a root."""
+    assert (directories is None) != (file is None)
+    verify = ["openssl", "verify", "-partial_chain", "-no-CAstore", "-no-CApath" if file else "-no-CAfile", certificate]
+    environment = {"PATH": os.environ["PATH"]} | (
+        {"SSL_CERT_FILE": str(file)} if file else {"SSL_CERT_DIR": str(directories)}
+    )
     return subprocess.run(verify, cwd=cwd, env=environment, capture_output=True).returncode == 0
 
 

@@ -1,10 +1,13 @@
 """Runs the program as a user behind a proxy would, with a home and an environment of their own."""
 
+import copy
 import json
 import os
 import re
+import select
 import shlex
 import subprocess
+import time
 from pathlib import Path
 
 from .authorization import USER
@@ -19,6 +22,8 @@ TOOLCHAIN = ROOT / "build/machines/toolchain.tar.gz"
 # For each program that a test runs to its end: below the test's own bound in pytest.ini, so that a program that
 # hangs is ended, and named, before the test is.
 COMMAND_BOUND = 540
+# For a program that runs at a terminal: one that has not ended by then waits there, for an answer.
+TERMINAL_BOUND = 60
 
 
 def quoted(*words):
@@ -46,14 +51,25 @@ class User:
             "SUDO_UID": os.environ.get("SUDO_UID", str(os.getuid())),
             "SUDO_GID": os.environ.get("SUDO_GID", str(os.getgid())),
         }
+        self.on_terminal = False  # see at_a_terminal
 
     def store_sign_in(self):
         self.credentials.parent.mkdir(exist_ok=True)
         self.credentials.write_text(json.dumps({"user": USER, "access_token": self.services.authorization.token}))
 
+    def at_a_terminal(self):
+        """This user, but each command that `run` runs, and so `output`, `failed` and `error`, starts at a terminal of
+        its own, as `run_at_a_terminal` starts it."""
+        user = copy.copy(self)
+        user.on_terminal = True
+        return user
+
     def run(self, line, stdout=subprocess.PIPE, **changes):
         """Runs `mirkelvm LINE` at home. `changes` set variables, or unset them with None."""
-        return subprocess.run(**self._command(line, changes), stdout=stdout, timeout=COMMAND_BOUND)
+        command = self._command(line, changes) | {"stdout": stdout}
+        if self.on_terminal:
+            return run_at_a_terminal(command)
+        return subprocess.run(**command, timeout=COMMAND_BOUND)
 
     def start(self, line, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, ignoring=None, **changes):
         """Starts `mirkelvm LINE` in a process group of its own, as a terminal starts a job, and in a session of its
@@ -97,3 +113,46 @@ class User:
     def create(self, line, **changes):
         """The identifier that a command prints last."""
         return re.findall("[0-9a-f]{24}", self.output(line, **changes))[-1]
+
+
+def run_at_a_terminal(command):
+    """Runs a command, given as keywords of `subprocess.Popen`, in a session of its own, whose controlling terminal is a
+    new pseudo-terminal, and its standard input too. Its output and errors go where `command` says, to be judged as
+    any other's. Whatever the program writes on the terminal itself fails the test at once, and so does a wait there
+    beyond TERMINAL_BOUND: a question, such as OpenSSL's for a pass phrase, which it asks on /dev/tty.
+
+    `setsid --ctty` makes the terminal the controlling one and execs at once, as the child that Popen forks does: no
+    code runs in a fork of this process, which has threads."""
+    controller, terminal = os.openpty()
+    shown = b""
+
+    def read_terminal():
+        nonlocal shown
+        while select.select([controller], [], [], 0)[0]:
+            try:
+                shown += os.read(controller, 1024)
+            except OSError:  # EIO: the terminal is open no more
+                return
+
+    try:
+        command = command | {"args": ["setsid", "--ctty", *command["args"]], "stdin": terminal}
+        with subprocess.Popen(**command) as process:
+            os.close(terminal)
+            terminal = None
+            deadline = time.monotonic() + TERMINAL_BOUND
+            while True:
+                try:
+                    stdout, stderr = process.communicate(timeout=0.1)
+                    break
+                except subprocess.TimeoutExpired:
+                    read_terminal()
+                    if shown or time.monotonic() > deadline:
+                        process.kill()
+            read_terminal()
+    finally:
+        os.close(controller)
+        if terminal is not None:
+            os.close(terminal)
+    assert not shown, f"the program wrote on its terminal: {shown!r}"
+    assert process.returncode != -9, f"the program waited at its terminal for {TERMINAL_BOUND} s"
+    return subprocess.CompletedProcess(process.args[2:], process.returncode, stdout, stderr)

@@ -17,7 +17,7 @@ def openssl_passes_over_what_yields_no_certificate(request, tmp_path_factory):
     name = hashed_name(AUTHORITY / "ca.pem")
     (directory / f"{name}.0").touch()
     shutil.copy(AUTHORITY / "ca.pem", directory / f"{name}.1")
-    passes_over = openssl_verifies(AUTHORITY / "server.pem", directory, directory)
+    passes_over = openssl_verifies(AUTHORITY / "server.pem", directory, directories=directory)
     version = subprocess.run(["openssl", "version"], check=True, capture_output=True, text=True).stdout.strip()
     walk = "passes over" if passes_over else "ends its walk at"
     request.config.stash[OPENSSL_WALK] = f"{version} {walk} a hashed name that yields no certificate"

@@ -1,11 +1,14 @@
 """Trust, proxies, redirects, cookies, and answers that are no good."""
 
+import base64
+import hashlib
 import json
 import os
 import shutil
 import socket
 import ssl
 import subprocess
+import textwrap
 
 import pytest
 from standin.console import ORG, oid
@@ -92,9 +95,25 @@ def test_roots(user, services, tmp_path):
     user.output(f"--ca-certificate {quoted(other / 'ca.pem')} {LIST}")
 
 
+def encrypted(pem, pass_phrase):
+    """A certificate's PEM block, encrypted the traditional way, as OpenSSL encrypts a key (`openssl x509` cannot): its
+    DER in AES-128-CBC, under a key that EVP_BytesToKey makes of the pass phrase with MD5, the IV's first 8 bytes as
+    salt and one round, which for 16 bytes is MD5(pass phrase + salt). The Base64 is cut into lines of 64, the longest
+    that OpenSSL reads after a header."""
+    iv = os.urandom(16)
+    key = hashlib.md5(pass_phrase.encode() + iv[:8]).digest()
+    encrypt = ["openssl", "enc", "-aes-128-cbc", "-K", key.hex(), "-iv", iv.hex()]
+    der = ssl.PEM_cert_to_DER_cert(pem)
+    body = base64.b64encode(subprocess.run(encrypt, input=der, check=True, capture_output=True).stdout).decode()
+    lines = "\n".join(textwrap.wrap(body, 64))
+    header = f"Proc-Type: 4,ENCRYPTED\nDEK-Info: AES-128-CBC,{iv.hex().upper()}\n"
+    return f"-----BEGIN CERTIFICATE-----\n{header}\n{lines}\n-----END CERTIFICATE-----\n"
+
+
 def lay(path, kind, ca, other):
-    """Makes one entry of a certificate directory, of a kind that CERTIFICATE_DIRECTORIES names. `ca` is the PEM file
-    of the stand-ins' authority, and `other` that of another one."""
+    """Makes one entry of a certificate directory, or the file of `SSL_CERT_FILE`, of a kind that
+    CERTIFICATE_DIRECTORIES or CERTIFICATE_FILES names. `ca` is the PEM file of the stand-ins' authority, and `other`
+    that of another one."""
     pem, other_pem = ca.read_text(), other.read_text()
     damaged = pem.replace("\n", "\n!", 1)  # its Base64 cannot be decoded
     texts = {
@@ -104,6 +123,7 @@ def lay(path, kind, ca, other):
         "both": other_pem + pem,
         "wrapped": f"The stand-ins' authority:\n{pem}That was it.\n",
         "ca, then damaged": pem + damaged,
+        "ca, then encrypted with a pass phrase": pem + encrypted(pem, "pass phrase"),
         "after NUL": f"\0 a line that begins with NUL\n{pem}",
         "empty": "",
         "text": "no certificate\n",
@@ -145,6 +165,8 @@ CERTIFICATE_DIRECTORIES = {
     "the server's own certificate, which did not sign itself": ("a", {"a/{server}.0": "server"}, TRUSTED),
     "after another authority in its file": ("a", {"a/{ca}.0": "both"}, TRUSTED),
     "before a damaged certificate in its file": ("a", {"a/{ca}.0": "ca, then damaged"}, TRUSTED),
+    "before one encrypted with a pass phrase in its file":
+        ("a", {"a/{ca}.0": "ca, then encrypted with a pass phrase"}, TRUSTED),
     "before 300 MiB of text in its file": ("a", {"a/{ca}.0": "ca, then 300 MiB of text"}, TRUSTED),
     "after a line that begins with NUL": ("a", {"a/{ca}.0": "after NUL"}, REFUSED),
     "in the next directory": ("::a:b", {"a/{ca}.0": "other", "b/{ca}.0": "ca"}, TRUSTED),
@@ -159,6 +181,17 @@ CERTIFICATE_DIRECTORIES = {
 } | {f"at .1, after .0 of {kind}": ("a", {"a/{ca}.0": kind, "a/{ca}.1": "ca"}, NEWLY_TRUSTED) for kind in UNUSABLE}
 
 
+def judge(user, services, roots, trusted):
+    """Runs a command with the roots that the variables `roots` name, and checks that the program trusts the
+    stand-ins, or that it refuses their certificate before any request."""
+    if trusted:
+        user.output(LIST, **roots)
+    else:
+        refusal = f"(certificate /CN=Stand-in services)\nERROR mirkelvm - {NO_ANSWER} ({URL})\n"
+        assert user.failed(f"-v {LIST}", **roots).stdout.endswith(refusal)
+        assert services.requests == []
+
+
 @pytest.mark.parametrize("directories, entries, verdict", CERTIFICATE_DIRECTORIES.values(), ids=CERTIFICATE_DIRECTORIES)
 def test_a_certificate_directory_is_trusted_as_openssl_trusts_it(
     user, services, tmp_path, openssl_passes_over_what_yields_no_certificate, directories, entries, verdict
@@ -170,17 +203,57 @@ def test_a_certificate_directory_is_trusted_as_openssl_trusts_it(
         path.parent.mkdir(exist_ok=True)
         lay(path, kind, services.ca_file, tmp_path / "other/ca.pem")
 
-    roots = {"SSL_CERT_FILE": None, "SSL_CERT_DIR": directories}
     trusted = verdict != REFUSED
-    if trusted:
-        user.output(LIST, **roots)
-    else:
-        refusal = f"(certificate /CN=Stand-in services)\nERROR mirkelvm - {NO_ANSWER} ({URL})\n"
-        assert user.failed(f"-v {LIST}", **roots).stdout.endswith(refusal)
-        assert services.requests == []
+    judge(user, services, {"SSL_CERT_FILE": None, "SSL_CERT_DIR": directories}, trusted)
     # The machine's OpenSSL confirms every verdict that its own walk shares.
     if openssl_passes_over_what_yields_no_certificate or verdict != NEWLY_TRUSTED:
-        assert openssl_verifies(AUTHORITY / "server.pem", directories, user.home) == trusted
+        assert openssl_verifies(AUTHORITY / "server.pem", user.home, directories=directories) == trusted
+
+
+# For `SSL_CERT_FILE`: the kind of the file, and whether the program trusts it. A bundle is taken whole or not at all.
+CERTIFICATE_FILES = {
+    "with text around it": ("wrapped", TRUSTED),
+    "before a damaged certificate": ("ca, then damaged", REFUSED),
+    "before one encrypted with a pass phrase": ("ca, then encrypted with a pass phrase", REFUSED),
+}
+
+
+@pytest.mark.parametrize("kind, verdict", CERTIFICATE_FILES.values(), ids=CERTIFICATE_FILES)
+def test_a_certificate_file_is_trusted_as_openssl_trusts_it(user, services, tmp_path, kind, verdict):
+    subprocess.run([ROOT / "tests/standin/make-authority", tmp_path / "other", CONSOLE], check=True)
+    bundle = user.home / "roots.pem"
+    lay(bundle, kind, services.ca_file, tmp_path / "other/ca.pem")
+    judge(user, services, {"SSL_CERT_FILE": bundle}, verdict == TRUSTED)
+    assert openssl_verifies(AUTHORITY / "server.pem", user.home, file=bundle) == (verdict == TRUSTED)
+
+
+PASS_PHRASES = {"an empty pass phrase": ("", TRUSTED), "another pass phrase": ("pass phrase", REFUSED)}
+
+
+@pytest.mark.parametrize("pass_phrase, verdict", PASS_PHRASES.values(), ids=PASS_PHRASES)
+@pytest.mark.parametrize("place", ["SSL_CERT_FILE", "SSL_CERT_DIR", "--ca-certificate"])
+def test_an_encrypted_root_is_read_with_an_empty_pass_phrase_and_none_is_asked(
+    user, services, place, pass_phrase, verdict
+):
+    """As OpenSSL's store reads its files, and at a terminal, where OpenSSL's default would ask for a pass phrase."""
+    root = user.home / "roots" / f"{hashed_name(services.ca_file)}.0"
+    root.parent.mkdir()
+    root.write_text(encrypted(services.ca_file.read_text(), pass_phrase))
+
+    at_a_terminal, trusted = user.at_a_terminal(), verdict == TRUSTED
+    if place != "--ca-certificate":
+        in_directory = {"SSL_CERT_FILE": None, "SSL_CERT_DIR": root.parent}
+        judge(at_a_terminal, services, {"SSL_CERT_FILE": root} if place == "SSL_CERT_FILE" else in_directory, trusted)
+    elif trusted:
+        at_a_terminal.output(f"--ca-certificate {quoted(root)} {LIST}", SSL_CERT_FILE=None)
+    else:  # as a damaged root is refused
+        result = at_a_terminal.run(f"-v --ca-certificate {quoted(root)} {LIST}", SSL_CERT_FILE=None)
+        assert result.returncode == 1 and result.stderr.startswith(NO_CLIENT)
+        assert result.stdout == "INFO mirkelvm::http - builder error: a root certificate cannot be decoded\n"
+        assert services.requests == []
+    # The machine's OpenSSL reads the roots of `--ca-certificate` as a file of them, as curl's `--cacert` does.
+    by_openssl = {"directories": root.parent} if place == "SSL_CERT_DIR" else {"file": root}
+    assert openssl_verifies(AUTHORITY / "server.pem", user.home, **by_openssl) == trusted
 
 
 @pytest.mark.parametrize(
