@@ -2,6 +2,7 @@
 
 #include "support/descriptor.h"
 #include "support/interrupt.h"
+#include "support/owned.h"
 
 #include <fcntl.h>
 
@@ -9,11 +10,13 @@
 #include <array>
 #include <cstring>
 #include <exception>
+#include <memory>
 #include <new>
 
 namespace http {
+namespace {
 
-struct FileLines::Source {
+struct Source {
     support::Descriptor file;
     std::array<char, std::size_t{64} << 10> buffer{};
     std::size_t begin = 0;
@@ -43,15 +46,13 @@ struct FileLines::Source {
     }
 };
 
-namespace {
-
 // As OpenSSL's file BIO does it, through `fgets`: up to `size - 1` bytes, through the first newline, and the length up
 // to the first NUL; nothing if a read failed. Nothing may be thrown through OpenSSL.
 int gets(BIO* bio, char* line, int size) noexcept {
     if (size <= 0) {
         return 0;
     }
-    auto& source = *static_cast<FileLines::Source*>(BIO_get_data(bio));
+    auto& source = *static_cast<Source*>(BIO_get_data(bio));
     const std::size_t room = static_cast<std::size_t>(size) - 1;
     std::size_t length = 0;
     bool at_newline = false;
@@ -86,32 +87,22 @@ BIO_METHOD* file_lines_method() {
 
 } // namespace
 
-FileLines::FileLines(std::unique_ptr<Source> source, support::Owned<BIO, BIO_free> bio)
-    : source_(std::move(source)), bio_(std::move(bio)) {}
-
-FileLines::FileLines(FileLines&&) noexcept = default;
-FileLines& FileLines::operator=(FileLines&&) noexcept = default;
-FileLines::~FileLines() = default;
-
-std::optional<FileLines> FileLines::open(const std::string& path) {
-    auto source = std::make_unique<Source>();
+void FileLines::read(const std::string& path, const std::function<void(BIO* lines)>& reader) {
+    const auto source = std::make_unique<Source>(); // its buffer is 64 KiB: not on the stack
     try {
         source->file = support::Descriptor::open(path, O_RDONLY);
     } catch (const support::Error&) {
-        return std::nullopt;
+        return;
     }
-    support::Owned<BIO, BIO_free> bio(BIO_new(file_lines_method()));
-    if (!bio) {
+    const support::Owned<BIO, BIO_free> lines(BIO_new(file_lines_method()));
+    if (!lines) {
         throw std::bad_alloc();
     }
-    BIO_set_data(bio.get(), source.get());
-    BIO_set_init(bio.get(), 1);
-    return FileLines(std::move(source), std::move(bio));
-}
-
-void FileLines::throw_if_interrupted() const {
-    if (source_->interruption) {
-        std::rethrow_exception(source_->interruption);
+    BIO_set_data(lines.get(), source.get());
+    BIO_set_init(lines.get(), 1);
+    reader(lines.get());
+    if (source->interruption) {
+        std::rethrow_exception(source->interruption);
     }
 }
 

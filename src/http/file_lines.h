@@ -1,40 +1,29 @@
 #pragma once
 
-#include "support/owned.h"
-
 #include <openssl/bio.h>
 
-#include <memory>
-#include <optional>
+#include <functional>
 #include <string>
 
 namespace http {
 
-/// A file of the host as OpenSSL's PEM reader takes it, line by line, and read as OpenSSL reads the files of its own
+/// A file of the host as OpenSSL's PEM readers take it, line by line, and read as OpenSSL reads the files of its own
 /// store, through `fgets`: a line ends after its newline or after `size - 1` bytes, and is cut at its first NUL, so a
 /// line that begins with one ends the file. A read that fails ends it too. The reads are the program's own, which a
 /// signal ends, so a FIFO is read as its writer sends it. It holds one buffer of the file at a time, whatever its size.
+///
+/// Its BIO answers `BIO_gets` and no other call. That is all that OpenSSL's PEM readers ask of their source: they take
+/// each line with `BIO_gets`, and gather a block's header and body in memory BIOs of their own. A unit test counts the
+/// calls that the linked OpenSSL makes.
 class FileLines {
 public:
-    /// Nothing if the file cannot be opened.
-    static std::optional<FileLines> open(const std::string& path);
+    FileLines() = delete;
 
-    FileLines(FileLines&&) noexcept;
-    FileLines& operator=(FileLines&&) noexcept;
-    ~FileLines();
-
-    BIO* get() const { return bio_.get(); }
-
-    /// Throws `Interrupted` if a signal cut a read short. OpenSSL, which was reading, saw the end of the file.
-    void throw_if_interrupted() const;
-
-    struct Source;
-
-private:
-    FileLines(std::unique_ptr<Source> source, support::Owned<BIO, BIO_free> bio);
-
-    std::unique_ptr<Source> source_;
-    support::Owned<BIO, BIO_free> bio_;
+    /// Runs `reader` over the lines of the file at `path`, unless that cannot be opened, and then throws `Interrupted`
+    /// if a signal cut one of its reads short. There OpenSSL saw the end of the file, and what `reader` made of the
+    /// lines is not what the file holds: a bundle cut short, say. So `reader` only reads, and leaves it to the caller
+    /// to use what it read, once this has returned. The BIO lives only while `reader` runs.
+    static void read(const std::string& path, const std::function<void(BIO* lines)>& reader);
 };
 
 } // namespace http

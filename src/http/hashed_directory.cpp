@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace http {
@@ -27,15 +28,16 @@ Directories* directories_of(const X509_LOOKUP* lookup) {
 
 /// Adds the certificates of one file to the store, up to the first that is damaged, and passes over any other text.
 void add_certificates(X509_STORE* store, const std::string& path) {
-    const auto lines = FileLines::open(path);
-    if (!lines) {
-        return;
-    }
-    while (const support::Owned<X509, X509_free> certificate{
-        PEM_read_bio_X509_AUX(lines->get(), nullptr, empty_pass_phrase, nullptr)}) {
+    std::vector<support::Owned<X509, X509_free>> certificates;
+    FileLines::read(path, [&](BIO* lines) {
+        while (support::Owned<X509, X509_free> certificate{
+            PEM_read_bio_X509_AUX(lines, nullptr, empty_pass_phrase, nullptr)}) {
+            certificates.push_back(std::move(certificate));
+        }
+    });
+    for (const auto& certificate : certificates) {
         X509_STORE_add_cert(store, certificate.get());
     }
-    lines->throw_if_interrupted();
 }
 
 /// A certificate of that name in the store, which keeps it as long as it lives.

@@ -21,15 +21,12 @@ void free_infos(STACK_OF(X509_INFO) * infos) {
     fail(HttpError::Kind::Builder, "", cause);
 }
 
-/// The certificates and revocation lists of a PEM bundle, as OpenSSL would load them from the file itself.
+/// The certificates and revocation lists of a PEM bundle, as OpenSSL would load them from the file itself: all of
+/// them, or none if one cannot be read.
 void add_bundle(X509_STORE* store, const std::string& path) {
-    const auto lines = FileLines::open(path);
-    if (!lines) {
-        return;
-    }
-    const support::Owned<STACK_OF(X509_INFO), free_infos> infos(
-        PEM_X509_INFO_read_bio(lines->get(), nullptr, empty_pass_phrase, nullptr));
-    lines->throw_if_interrupted();
+    support::Owned<STACK_OF(X509_INFO), free_infos> infos;
+    FileLines::read(
+        path, [&](BIO* lines) { infos.reset(PEM_X509_INFO_read_bio(lines, nullptr, empty_pass_phrase, nullptr)); });
     for (int index = 0; infos && index < sk_X509_INFO_num(infos.get()); ++index) {
         const X509_INFO* info = sk_X509_INFO_value(infos.get(), index);
         if (info->x509 != nullptr) {
