@@ -9,8 +9,10 @@ namespace http {
 
 /// A file of the host as OpenSSL's PEM readers take it, line by line, and read as OpenSSL reads the files of its own
 /// store, through `fgets`: a line ends after its newline or after `size - 1` bytes, and is cut at its first NUL, so a
-/// line that begins with one ends the file. A read that fails ends it too. The reads are the program's own, which a
-/// signal ends, so a FIFO is read as its writer sends it. It holds one buffer of the file at a time, whatever its size.
+/// line that begins with one ends the file. A read that fails ends it too. The PEM reader asks for 255 bytes at a time:
+/// a longer line comes in pieces of 254, and a BEGIN line counts only where a piece begins. The reads are the
+/// program's own, which a signal ends, so a FIFO is read as its writer sends it. It holds one buffer of the file at a
+/// time, whatever its size.
 ///
 /// Its BIO answers `BIO_gets` and no other call. That is all that OpenSSL's PEM readers ask of their source: they take
 /// each line with `BIO_gets`, and gather a block's header and body in memory BIOs of their own. A unit test counts the

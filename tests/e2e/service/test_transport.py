@@ -110,6 +110,10 @@ def encrypted(pem, pass_phrase):
     return f"-----BEGIN CERTIFICATE-----\n{header}\n{lines}\n-----END CERTIFICATE-----\n"
 
 
+# OpenSSL's PEM reader takes a line in pieces of up to 254 bytes: a BEGIN line that starts where a piece does counts.
+CUT = 254
+
+
 def lay(path, kind, ca, other):
     """Makes one entry of a certificate directory, or the file of `SSL_CERT_FILE`, of a kind that
     CERTIFICATE_DIRECTORIES or CERTIFICATE_FILES names. `ca` is the PEM file of the stand-ins' authority, and `other`
@@ -124,6 +128,8 @@ def lay(path, kind, ca, other):
         "wrapped": f"The stand-ins' authority:\n{pem}That was it.\n",
         "ca, then damaged": pem + damaged,
         "ca, then encrypted with a pass phrase": pem + encrypted(pem, "pass phrase"),
+        f"ca, {CUT} bytes into a line": "x" * CUT + pem,
+        f"ca, {CUT + 1} bytes into a line": "x" * (CUT + 1) + pem,
         "after NUL": f"\0 a line that begins with NUL\n{pem}",
         "empty": "",
         "text": "no certificate\n",
@@ -167,6 +173,9 @@ CERTIFICATE_DIRECTORIES = {
     "before a damaged certificate in its file": ("a", {"a/{ca}.0": "ca, then damaged"}, TRUSTED),
     "before one encrypted with a pass phrase in its file":
         ("a", {"a/{ca}.0": "ca, then encrypted with a pass phrase"}, TRUSTED),
+    f"{CUT} bytes into a line, where a piece of it starts":
+        ("a", {"a/{ca}.0": f"ca, {CUT} bytes into a line"}, TRUSTED),
+    f"{CUT + 1} bytes into a line": ("a", {"a/{ca}.0": f"ca, {CUT + 1} bytes into a line"}, REFUSED),
     "before 300 MiB of text in its file": ("a", {"a/{ca}.0": "ca, then 300 MiB of text"}, TRUSTED),
     "after a line that begins with NUL": ("a", {"a/{ca}.0": "after NUL"}, REFUSED),
     "in the next directory": ("::a:b", {"a/{ca}.0": "other", "b/{ca}.0": "ca"}, TRUSTED),
@@ -215,6 +224,8 @@ CERTIFICATE_FILES = {
     "with text around it": ("wrapped", TRUSTED),
     "before a damaged certificate": ("ca, then damaged", REFUSED),
     "before one encrypted with a pass phrase": ("ca, then encrypted with a pass phrase", REFUSED),
+    f"{CUT} bytes into a line, where a piece of it starts": (f"ca, {CUT} bytes into a line", TRUSTED),
+    f"{CUT + 1} bytes into a line": (f"ca, {CUT + 1} bytes into a line", REFUSED),
 }
 
 
