@@ -87,7 +87,7 @@ BIO_METHOD* file_lines_method() {
 
 } // namespace
 
-void FileLines::read(const std::string& path, const std::function<void(BIO* lines)>& reader) {
+void read_file_lines(const std::string& path, const std::function<void(BIO* lines)>& reader) {
     const auto source = std::make_unique<Source>(); // its buffer is 64 KiB: not on the stack
     try {
         source->file = support::Descriptor::open(path, O_RDONLY);

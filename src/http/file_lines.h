@@ -7,11 +7,11 @@
 
 namespace http {
 
-/// A file of the host as OpenSSL's PEM readers take it, line by line, and read as OpenSSL reads the files of its own
-/// store, through `fgets`: a line ends after its newline or after `size - 1` bytes, and is cut at its first NUL, so a
-/// line that begins with one ends the file. A read that fails ends it too. The PEM reader asks for 255 bytes at a time:
-/// a longer line comes in pieces of 254, and a BEGIN line counts only where a piece begins. The reads are the
-/// program's own, which a signal ends, so a FIFO is read as its writer sends it.
+/// Runs `reader` over the lines of the file at `path` as OpenSSL's PEM readers take them, and as OpenSSL reads the
+/// files of its own store, through `fgets`: a line ends after its newline or after `size - 1` bytes, and is cut at its
+/// first NUL, so a line that begins with one ends the file. A read that fails ends it too. The PEM reader asks for 255
+/// bytes at a time: a longer line comes in pieces of 254, and a BEGIN line counts only where a piece begins. The reads
+/// are the program's own, which a signal ends, so a FIFO is read as its writer sends it.
 ///
 /// Its BIO answers `BIO_gets` and no other call. That is all that OpenSSL's PEM readers ask of their source: they take
 /// each line with `BIO_gets`, and gather a block's header and body in memory BIOs of their own. A unit test counts the
@@ -22,15 +22,11 @@ namespace http {
 /// line of 300 MiB after BEGIN costs the program some 580 MiB, and `openssl verify` 570. A block that never ends, as a
 /// FIFO may send it, is read until OpenSSL refuses to grow that buffer beyond 1.5 GiB, by then some 2.3 GiB of memory.
 /// Nothing is bounded beyond that: the roots are the user's own files.
-class FileLines {
-public:
-    FileLines() = delete;
-
-    /// Runs `reader` over the lines of the file at `path`, unless that cannot be opened, and then throws `Interrupted`
-    /// if a signal cut one of its reads short. There OpenSSL saw the end of the file, and what `reader` made of the
-    /// lines is not what the file holds: a bundle cut short, say. So `reader` only reads, and leaves it to the caller
-    /// to use what it read, once this has returned. The BIO lives only while `reader` runs.
-    static void read(const std::string& path, const std::function<void(BIO* lines)>& reader);
-};
+///
+/// Nothing is read if the file cannot be opened. Once `reader` has returned, this throws `Interrupted` if a signal cut
+/// one of its reads short. There OpenSSL saw the end of the file, and what `reader` made of the lines is not what the
+/// file holds: a bundle cut short, say. So `reader` only reads, and leaves it to the caller to use what it read, once
+/// this has returned. The BIO lives only while `reader` runs.
+void read_file_lines(const std::string& path, const std::function<void(BIO* lines)>& reader);
 
 } // namespace http

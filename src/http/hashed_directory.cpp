@@ -29,7 +29,7 @@ Directories* directories_of(const X509_LOOKUP* lookup) {
 /// Adds the certificates of one file to the store, up to the first that is damaged, and passes over any other text.
 void add_certificates(X509_STORE* store, const std::string& path) {
     std::vector<support::Owned<X509, X509_free>> certificates;
-    FileLines::read(path, [&](BIO* lines) {
+    read_file_lines(path, [&](BIO* lines) {
         while (support::Owned<X509, X509_free> certificate{
             PEM_read_bio_X509_AUX(lines, nullptr, empty_pass_phrase, nullptr)}) {
             certificates.push_back(std::move(certificate));

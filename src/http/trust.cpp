@@ -25,7 +25,7 @@ void free_infos(STACK_OF(X509_INFO) * infos) {
 /// them, or none if one cannot be read.
 void add_bundle(X509_STORE* store, const std::string& path) {
     support::Owned<STACK_OF(X509_INFO), free_infos> infos;
-    FileLines::read(
+    read_file_lines(
         path, [&](BIO* lines) { infos.reset(PEM_X509_INFO_read_bio(lines, nullptr, empty_pass_phrase, nullptr)); });
     for (int index = 0; infos && index < sk_X509_INFO_num(infos.get()); ++index) {
         const X509_INFO* info = sk_X509_INFO_value(infos.get(), index);

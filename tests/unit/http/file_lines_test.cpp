@@ -78,11 +78,12 @@ int read_as_a_directory_entry(BIO* lines) {
     return read;
 }
 
-// What the comment of FileLines says of OpenSSL's PEM readers: they ask their source for lines, and for nothing else.
-// A BIO that answers every call, a memory BIO, tells which they make, since its callback sees each; FileLines answers
-// only those, and so an unanswered call would never reach its callback. Over the lines of a file they read as much.
-// The text has a line of text, one longer than any that OpenSSL takes at once, and a block with a header.
-TEST(FileLines, AnswerAllThatThePemReadersOfOpenSslAskOfTheirSource) {
+// What the comment of read_file_lines says of OpenSSL's PEM readers: they ask their source for lines, and for nothing
+// else. A BIO that answers every call, a memory BIO, tells which they make, since its callback sees each;
+// read_file_lines answers only those, and so an unanswered call would never reach its callback. Over the lines of a
+// file they read as much. The text has a line of text, one longer than any that OpenSSL takes at once, and a block with
+// a header.
+TEST(ReadFileLines, AnswerAllThatThePemReadersOfOpenSslAskOfTheirSource) {
     const std::string text = "text\n" + std::string(certificate) + std::string(1000, 'x') + "\n" +
                              std::string(encrypted) + std::string(certificate);
     const support::TemporaryDirectory directory;
@@ -99,7 +100,7 @@ TEST(FileLines, AnswerAllThatThePemReadersOfOpenSslAskOfTheirSource) {
         EXPECT_THAT(operations, ElementsAre(Pair(BIO_CB_GETS, Gt(0))));
 
         int from_file = 0;
-        FileLines::read(path, [&](BIO* lines) { from_file = read(lines); });
+        read_file_lines(path, [&](BIO* lines) { from_file = read(lines); });
         EXPECT_EQ(from_file, 3);
     }
 }
