@@ -91,6 +91,10 @@ def pytest_sessionfinish(session, exitstatus):
 def remove(path, config):
     """Removes the tree, but not what is mounted in it: a disk that a test left mounted keeps what it holds. What cannot
     go is named at the end of the run, and fails no test."""
+    # A directory that a test made closed to its owner, as a toolchain's may be, is opened first: only root removes
+    # what such a directory holds without that.
+    opening = ["find", path, "-xdev", "-type", "d", "!", "-perm", "-u=rwx", "-exec", "chmod", "u+rwx", "{}", ";"]
+    subprocess.run(opening, capture_output=True)
     removal = subprocess.run(["rm", "-rf", "--one-file-system", "--", path], capture_output=True, text=True)
     if removal.returncode != 0:
         first, *more = removal.stderr.splitlines()

@@ -32,6 +32,19 @@ def quoted(*words):
     return shlex.join(map(str, words))
 
 
+# As root, a test takes a user of its own, who owns nothing on this machine but what the test gives it.
+UNUSED = 54321
+
+
+def as_caller():
+    """The user and group of the caller, and the words that make a command theirs. The clone may lie where only root
+    can read, as under /root: reading any file is all that such a caller keeps of root's powers."""
+    if os.getuid() != 0:
+        return os.getuid(), os.getgid(), []
+    keep_reading = ["--inh-caps=+dac_read_search", "--ambient-caps=+dac_read_search"]
+    return UNUSED, UNUSED, ["setpriv", f"--reuid={UNUSED}", f"--regid={UNUSED}", "--clear-groups", *keep_reading]
+
+
 class User:
     def __init__(self, services, home, program=SHIPPED):
         self.services = services

@@ -7,19 +7,7 @@ import tempfile
 from pathlib import Path
 
 from standin.guest import run_in_guest
-from standin.user import ROOT, SHIPPED
-
-# As root, the test takes a user of its own, who owns nothing on this machine but the directory of the build.
-UNUSED = 54321
-
-
-def as_caller():
-    """The user and group of the caller, and the words that make a command theirs. The clone may lie where only root
-    can read, as under /root: reading any file is all that such a caller keeps of root's powers."""
-    if os.getuid() != 0:
-        return os.getuid(), os.getgid(), []
-    keep_reading = ["--inh-caps=+dac_read_search", "--ambient-caps=+dac_read_search"]
-    return UNUSED, UNUSED, ["setpriv", f"--reuid={UNUSED}", f"--regid={UNUSED}", "--clear-groups", *keep_reading]
+from standin.user import ROOT, SHIPPED, as_caller
 
 
 def test_a_data_disk_made_in_the_guest_is_the_callers_alone():

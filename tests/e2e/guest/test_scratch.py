@@ -5,7 +5,7 @@ import os
 import subprocess
 
 from standin.guest import run_in_guest
-from standin.user import ROOT
+from standin.user import ROOT, as_caller
 
 TESTS = """
 import subprocess
@@ -20,6 +20,9 @@ def shared(tmp_path_factory):
 
 def test_passes(shared, tmp_path):
     (tmp_path / "made").touch()
+    (tmp_path / "closed").mkdir()
+    (tmp_path / "closed/made").touch()
+    (tmp_path / "closed").chmod(0o500)
 
 
 def test_fails(shared, tmp_path):
@@ -59,9 +62,13 @@ def test_a_failed_run_in_the_guest_keeps_what_its_failed_tests_made_and_nothing_
 
 
 def test_a_passed_run_takes_what_its_fixtures_made_along(tmp_path):
-    environment = os.environ | {"TMPDIR": str(tmp_path)}
-    command = tiny_run(tmp_path, "::test_passes")
-    run = subprocess.run(command, cwd=tmp_path, env=environment, capture_output=True, text=True)
+    """Even a directory that a test closed to its owner, who is not root."""
+    user, group, become = as_caller()
+    own = tmp_path / "caller"
+    own.mkdir()
+    os.chown(own, user, group)
+    command = [*become, *tiny_run(own, "::test_passes")]
+    run = subprocess.run(command, cwd=own, env=os.environ | {"TMPDIR": str(own)}, capture_output=True, text=True)
 
     assert run.returncode == 0, run.stdout + run.stderr
-    assert list(tmp_path.glob("mirkelvm tests ü */pytest-of-*/pytest-[0-9]*")) == []
+    assert list(own.glob("mirkelvm tests ü */pytest-of-*/pytest-[0-9]*")) == []
