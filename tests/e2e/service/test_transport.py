@@ -219,6 +219,15 @@ def test_a_certificate_directory_is_trusted_as_openssl_trusts_it(
         assert openssl_verifies(AUTHORITY / "server.pem", user.home, directories=directories) == trusted
 
 
+def stops(user, services, root, message, cause, **changes):
+    """Checks that the program, given `root` as an extra root, stops before any request, with `message` and the logged
+    `cause`, if any."""
+    result = user.run(f"-v --ca-certificate {quoted(root)} {LIST}", **changes)
+    assert result.returncode == 1 and result.stderr.startswith(message)
+    assert result.stdout == (f"INFO mirkelvm::http - builder error: {cause}\n" if cause else "")
+    assert services.requests == []
+
+
 # For `SSL_CERT_FILE`: the kind of the file, and whether the program trusts it. A bundle is taken whole or not at all.
 CERTIFICATE_FILES = {
     "with text around it": ("wrapped", TRUSTED),
@@ -258,10 +267,7 @@ def test_an_encrypted_root_is_read_with_an_empty_pass_phrase_and_none_is_asked(
     elif trusted:
         at_a_terminal.output(f"--ca-certificate {quoted(root)} {LIST}", SSL_CERT_FILE=None)
     else:  # as a damaged root is refused
-        result = at_a_terminal.run(f"-v --ca-certificate {quoted(root)} {LIST}", SSL_CERT_FILE=None)
-        assert result.returncode == 1 and result.stderr.startswith(NO_CLIENT)
-        assert result.stdout == "INFO mirkelvm::http - builder error: a root certificate cannot be decoded\n"
-        assert services.requests == []
+        stops(at_a_terminal, services, root, NO_CLIENT, "a root certificate cannot be decoded", SSL_CERT_FILE=None)
     # The machine's OpenSSL reads the roots of `--ca-certificate` as a file of them, as curl's `--cacert` does.
     by_openssl = {"directories": root.parent} if place == "SSL_CERT_DIR" else {"file": root}
     assert openssl_verifies(AUTHORITY / "server.pem", user.home, **by_openssl) == trusted
@@ -286,10 +292,7 @@ def test_a_bad_extra_root_stops_the_program(user, services, name, message, cause
     shutil.copy(AUTHORITY / "server.key", user.home / "key.pem")
     (user.home / "ca.der").write_bytes(ssl.PEM_cert_to_DER_cert(services.ca_file.read_text()))
 
-    result = user.run(f"-v --ca-certificate {name} {LIST}")
-    assert result.returncode == 1 and result.stderr.startswith(message)
-    assert result.stdout == (f"INFO mirkelvm::http - builder error: {cause}\n" if cause else "")
-    assert services.requests == []
+    stops(user, services, name, message, cause)
 
 
 def test_a_host_is_requested_and_shown_in_its_ascii_form(user, tmp_path):
