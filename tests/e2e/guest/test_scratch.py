@@ -5,6 +5,7 @@ import os
 import subprocess
 
 from standin.guest import run_in_guest
+from standin.tiny_suite import tiny_run
 from standin.user import ROOT, as_caller
 
 TESTS = """
@@ -37,18 +38,9 @@ def test_passes_with_a_mount_left(tmp_path):
 """
 
 
-def tiny_run(directory, selected=""):
-    """Lays the tiny tests in the directory. Gives the command that runs them there, or the one selected, with the
-    suite's own conftest.py."""
-    (directory / "test_tiny.py").write_text(TESTS)
-    python = ["env", f"PYTHONPATH={ROOT / 'tests/e2e'}:{ROOT / 'tests'}", "/usr/bin/python3", "-B"]
-    pytest = ["-m", "pytest", "-q", "--color=no", "-p", "no:cacheprovider", "-p", "conftest"]
-    return [*python, *pytest, f"test_tiny.py{selected}"]
-
-
 def test_a_failed_run_in_the_guest_keeps_what_its_failed_tests_made_and_nothing_that_others_made(tmp_path):
     keep = [ROOT / "tests/standin/keep-scratch", tmp_path / "scratch"]  # as scripts/test runs a suite there
-    guest = run_in_guest(tmp_path, *keep, *tiny_run(tmp_path), cwd=tmp_path)
+    guest = run_in_guest(tmp_path, *keep, *tiny_run(tmp_path, TESTS), cwd=tmp_path)
 
     assert guest.returncode == 1, guest.stdout + guest.stderr
     basetemp = "mirkelvm tests ü 0/pytest-of-root/pytest-0"  # in the guest's TMPDIR, /run/tmp
@@ -67,7 +59,7 @@ def test_a_passed_run_takes_what_its_fixtures_made_along(tmp_path):
     own = tmp_path / "caller"
     own.mkdir()
     os.chown(own, user, group)
-    command = [*become, *tiny_run(own, "::test_passes")]
+    command = [*become, *tiny_run(own, TESTS, "::test_passes")]
     run = subprocess.run(command, cwd=own, env=os.environ | {"TMPDIR": str(own)}, capture_output=True, text=True)
 
     assert run.returncode == 0, run.stdout + run.stderr
