@@ -16,9 +16,13 @@
 namespace http {
 namespace {
 
+using Buffer = std::array<char, std::size_t{64} << 10>;
+
+/// The bytes of a file, 64 KiB at a time, or those of a text in memory, all at once.
 struct Source {
     support::Descriptor file;
-    std::array<char, std::size_t{64} << 10> buffer{};
+    std::unique_ptr<Buffer> buffer; // not on the stack
+    const char* bytes = nullptr;
     std::size_t begin = 0;
     std::size_t end = 0;
     bool ended = false;
@@ -34,7 +38,7 @@ struct Source {
         }
         begin = end = 0;
         try {
-            end = support::read_some(file.get(), buffer);
+            end = support::read_some(file.get(), *buffer);
         } catch (const support::Interrupted&) {
             interruption = std::current_exception();
             failed = true;
@@ -58,7 +62,7 @@ int gets(BIO* bio, char* line, int size) noexcept {
     bool at_newline = false;
     bool failed = false;
     while (length < room && !at_newline && source.fill(failed)) {
-        const char* available = source.buffer.data() + source.begin;
+        const char* available = source.bytes + source.begin;
         std::size_t taken = std::min(room - length, source.end - source.begin);
         if (const void* newline = std::memchr(available, '\n', taken)) {
             taken = static_cast<std::size_t>(static_cast<const char*>(newline) - available) + 1;
@@ -85,25 +89,39 @@ BIO_METHOD* file_lines_method() {
     return method;
 }
 
-} // namespace
-
-void read_file_lines(const std::string& path, const std::function<void(BIO* lines)>& reader) {
-    const auto source = std::make_unique<Source>(); // its buffer is 64 KiB: not on the stack
-    try {
-        source->file = support::Descriptor::open(path, O_RDONLY);
-    } catch (const support::Error&) {
-        return;
-    }
+void read_lines(Source& source, const LineReader& reader) {
     const support::Owned<BIO, BIO_free> lines(BIO_new(file_lines_method()));
     if (!lines) {
         throw std::bad_alloc();
     }
-    BIO_set_data(lines.get(), source.get());
+    BIO_set_data(lines.get(), &source);
     BIO_set_init(lines.get(), 1);
     reader(lines.get());
-    if (source->interruption) {
-        std::rethrow_exception(source->interruption);
+    if (source.interruption) {
+        std::rethrow_exception(source.interruption);
     }
+}
+
+} // namespace
+
+void read_file_lines(const std::string& path, const LineReader& reader) {
+    Source source;
+    try {
+        source.file = support::Descriptor::open(path, O_RDONLY);
+    } catch (const support::Error&) {
+        return;
+    }
+    source.buffer = std::make_unique<Buffer>();
+    source.bytes = source.buffer->data();
+    read_lines(source, reader);
+}
+
+void read_text_lines(std::string_view text, const LineReader& reader) {
+    Source source;
+    source.bytes = text.data();
+    source.end = text.size();
+    source.ended = true;
+    read_lines(source, reader);
 }
 
 } // namespace http

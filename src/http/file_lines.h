@@ -4,8 +4,11 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 
 namespace http {
+
+using LineReader = std::function<void(BIO* lines)>;
 
 /// Runs `reader` over the lines of the file at `path` as OpenSSL's PEM readers take them, and as OpenSSL reads the
 /// files of its own store, through `fgets`: a line ends after its newline or after `size - 1` bytes, and is cut at its
@@ -27,6 +30,9 @@ namespace http {
 /// one of its reads short. There OpenSSL saw the end of the file, and what `reader` made of the lines is not what the
 /// file holds: a bundle cut short, say. So `reader` only reads, and leaves it to the caller to use what it read, once
 /// this has returned. The BIO lives only while `reader` runs.
-void read_file_lines(const std::string& path, const std::function<void(BIO* lines)>& reader);
+void read_file_lines(const std::string& path, const LineReader& reader);
+
+/// Runs `reader` over the lines of a text in memory, as `read_file_lines` gives those of a file that holds it.
+void read_text_lines(std::string_view text, const LineReader& reader);
 
 } // namespace http

@@ -16,26 +16,31 @@ void free_infos(STACK_OF(X509_INFO) * infos) {
     sk_X509_INFO_pop_free(infos, X509_INFO_free);
 }
 
+using Bundle = support::Owned<STACK_OF(X509_INFO), free_infos>;
+
+/// The certificates and revocation lists of a PEM bundle, as OpenSSL reads them from a file of them, as its store and
+/// curl's `--cacert` do: all of them, or none if one cannot be read. Other blocks, such as keys, are passed over.
+Bundle read_bundle(BIO* lines) {
+    return Bundle(PEM_X509_INFO_read_bio(lines, nullptr, empty_pass_phrase, nullptr));
+}
+
+/// Gives the number of certificates that it added.
+int add_bundle(X509_STORE* store, const Bundle& bundle) {
+    int certificates = 0;
+    for (int index = 0; index < sk_X509_INFO_num(bundle.get()); ++index) {
+        const X509_INFO* info = sk_X509_INFO_value(bundle.get(), index);
+        if ((info->x509 != nullptr && X509_STORE_add_cert(store, info->x509) != 1) ||
+            (info->crl != nullptr && X509_STORE_add_crl(store, info->crl) != 1)) {
+            throw std::bad_alloc(); // a certificate that the store holds already is added again without fault
+        }
+        certificates += info->x509 != nullptr ? 1 : 0;
+    }
+    return certificates;
+}
+
 [[noreturn]] void refuse(std::string_view cause) {
     ERR_clear_error();
     fail(HttpError::Kind::Builder, "", cause);
-}
-
-/// The certificates and revocation lists of a PEM bundle, as OpenSSL would load them from the file itself: all of
-/// them, or none if one cannot be read.
-void add_bundle(X509_STORE* store, const std::string& path) {
-    support::Owned<STACK_OF(X509_INFO), free_infos> infos;
-    read_file_lines(
-        path, [&](BIO* lines) { infos.reset(PEM_X509_INFO_read_bio(lines, nullptr, empty_pass_phrase, nullptr)); });
-    for (int index = 0; infos && index < sk_X509_INFO_num(infos.get()); ++index) {
-        const X509_INFO* info = sk_X509_INFO_value(infos.get(), index);
-        if (info->x509 != nullptr) {
-            X509_STORE_add_cert(store, info->x509);
-        }
-        if (info->crl != nullptr) {
-            X509_STORE_add_crl(store, info->crl);
-        }
-    }
 }
 
 // The bundle and the files of a directory are read here, as every file that the user names is, so that a FIFO cannot
@@ -44,7 +49,11 @@ void add_system_roots(X509_STORE* store) {
     const auto file = support::find_variable("SSL_CERT_FILE");
     const auto directory = support::find_variable("SSL_CERT_DIR");
     if (file) {
-        add_bundle(store, *file);
+        Bundle bundle;
+        read_file_lines(*file, [&](BIO* lines) { bundle = read_bundle(lines); });
+        if (bundle) {
+            add_bundle(store, bundle);
+        }
     }
     // A hashed directory is read on demand, where parsing the default bundle would double the time of a command.
     if (directory || !file) {
@@ -53,21 +62,15 @@ void add_system_roots(X509_STORE* store) {
     ERR_clear_error();
 }
 
+/// The roots that the operator names, or those built in, are read as OpenSSL reads a file of them.
 void add_pem_roots(X509_STORE* store, std::string_view roots) {
-    const support::Owned<BIO, BIO_free> input(BIO_new_mem_buf(roots.data(), static_cast<int>(roots.size())));
-    int count = 0;
-    while (const support::Owned<X509, X509_free> root{
-        PEM_read_bio_X509(input.get(), nullptr, empty_pass_phrase, nullptr)}) {
-        if (X509_STORE_add_cert(store, root.get()) != 1) {
-            refuse("a root certificate cannot be added");
-        }
-        ++count;
+    Bundle bundle;
+    read_text_lines(roots, [&](BIO* lines) { bundle = read_bundle(lines); });
+    if (!bundle) {
+        refuse("the roots cannot be decoded");
     }
-    if (ERR_GET_REASON(ERR_peek_last_error()) != PEM_R_NO_START_LINE) {
-        refuse("a root certificate cannot be decoded");
-    }
-    // Other blocks, such as keys, are passed over: a file without a certificate is a mistake, and would trust nothing.
-    if (count == 0) {
+    // A file without a certificate is a mistake, and would trust nothing.
+    if (add_bundle(store, bundle) == 0) {
         refuse("the roots hold no certificate");
     }
     ERR_clear_error();

@@ -22,6 +22,7 @@ NO_ANSWER = "transport error: request failed: error sending request for url"
 UNDECODABLE = "transport error: failed to deserialize response: error decoding response body"
 NO_CLIENT = "Unable to create HTTP client: builder error"
 NO_ROOT = "the roots hold no certificate"
+UNDECODED = "the roots cannot be decoded"
 
 
 @pytest.mark.parametrize(
@@ -114,11 +115,34 @@ def encrypted(pem, pass_phrase):
 CUT = 254
 
 
+def block(name, der, header=""):
+    """A PEM block of that name, whose Base64 holds `der`."""
+    return f"-----BEGIN {name}-----\n{header}{base64.encodebytes(der).decode()}-----END {name}-----\n"
+
+
+def openssl(*arguments, **options):
+    return subprocess.run(["openssl", *arguments], check=True, capture_output=True, text=True, **options).stdout
+
+
+def revocation_list(directory):
+    """A sound PEM revocation list, of an authority of its own, which revokes nothing."""
+    directory.mkdir()
+    (directory / "index.txt").touch()
+    (directory / "ca.cnf").write_text("[ca]\ndefault_ca = revoker\n[revoker]\ndatabase = index.txt\ndefault_md = sha256\ndefault_crl_days = 30\n")
+    key = ["-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:P-256", "-nodes", "-keyout", "ca.key"]
+    openssl("req", "-x509", *key, "-subj", "/CN=Revoker", "-out", "ca.pem", cwd=directory)
+    return openssl("ca", "-gencrl", "-config", "ca.cnf", "-keyfile", "ca.key", "-cert", "ca.pem", cwd=directory)
+
+
+# An encrypted key that names a cipher which OpenSSL does not know.
+UNKNOWN_CIPHER = "Proc-Type: 4,ENCRYPTED\nDEK-Info: NO-SUCH-CIPHER,00112233445566778899AABBCCDDEEFF\n\n"
+
+
 def lay(path, kind, ca, other):
-    """Makes one entry of a certificate directory, or the file of `SSL_CERT_FILE`, of a kind that
-    CERTIFICATE_DIRECTORIES or CERTIFICATE_FILES names. `ca` is the PEM file of the stand-ins' authority, and `other`
-    that of another one."""
-    pem, other_pem = ca.read_text(), other.read_text()
+    """Makes one entry of a certificate directory, or the file of `SSL_CERT_FILE` or `--ca-certificate`, of a kind that
+    CERTIFICATE_DIRECTORIES or CERTIFICATE_FILES names. `ca` is the PEM file of the stand-ins' authority, beside their
+    key, and `other` that of another one."""
+    pem, other_pem, key = ca.read_text(), other.read_text(), ca.with_name("server.key")
     damaged = pem.replace("\n", "\n!", 1)  # its Base64 cannot be decoded
     texts = {
         "ca": pem,
@@ -131,12 +155,24 @@ def lay(path, kind, ca, other):
         f"ca, {CUT} bytes into a line": "x" * CUT + pem,
         f"ca, {CUT + 1} bytes into a line": "x" * (CUT + 1) + pem,
         "after NUL": f"\0 a line that begins with NUL\n{pem}",
+        "other, NUL, ca": f"{other_pem}\0\n{pem}",
+        "ca, then a damaged revocation list": pem + block("X509 CRL", b"not DER"),
+        "ca, then a damaged key": pem + block("PRIVATE KEY", b"not DER"),
+        "ca, then a traditional key of an unknown cipher": pem + block("EC PRIVATE KEY", b"not DER", UNKNOWN_CIPHER),
+        "ca, then a PKCS#8 key of an unknown cipher": pem + block("ENCRYPTED PRIVATE KEY", b"not DER", UNKNOWN_CIPHER),
         "empty": "",
         "text": "no certificate\n",
         "damaged": damaged,
     }
     if kind in texts:
         path.write_text(texts[kind])
+    elif kind == "trusted ca":
+        path.write_text(openssl("x509", "-in", ca, "-trustout"))
+    elif kind == "ca, then keys":  # plain, and encrypted with a pass phrase in both forms
+        by_pass_phrase = ["-in", key, "-aes128", "-passout", "pass:pass phrase"]
+        path.write_text(pem + key.read_text() + openssl("pkey", *by_pass_phrase) + openssl("ec", *by_pass_phrase))
+    elif kind == "ca, then a revocation list":
+        path.write_text(pem + revocation_list(path.with_name("revoker")))
     elif kind == "ca, then 300 MiB of text":  # more than the program holds of a document
         with path.open("w") as file:
             file.write(pem)
@@ -190,14 +226,14 @@ CERTIFICATE_DIRECTORIES = {
 } | {f"at .1, after .0 of {kind}": ("a", {"a/{ca}.0": kind, "a/{ca}.1": "ca"}, NEWLY_TRUSTED) for kind in UNUSABLE}
 
 
-def judge(user, services, roots, trusted):
-    """Runs a command with the roots that the variables `roots` name, and checks that the program trusts the
-    stand-ins, or that it refuses their certificate before any request."""
+def judge(user, services, roots, trusted, options=""):
+    """Runs a command with the roots that the variables `roots` name, and the top-level `options`, and checks that the
+    program trusts the stand-ins, or that it refuses their certificate before any request."""
     if trusted:
-        user.output(LIST, **roots)
+        user.output(f"{options} {LIST}", **roots)
     else:
         refusal = f"(certificate /CN=Stand-in services)\nERROR mirkelvm - {NO_ANSWER} ({URL})\n"
-        assert user.failed(f"-v {LIST}", **roots).stdout.endswith(refusal)
+        assert user.failed(f"-v {options} {LIST}", **roots).stdout.endswith(refusal)
         assert services.requests == []
 
 
@@ -228,23 +264,51 @@ def stops(user, services, root, message, cause, **changes):
     assert services.requests == []
 
 
-# For `SSL_CERT_FILE`: the kind of the file, and whether the program trusts it. A bundle is taken whole or not at all.
+# For `SSL_CERT_FILE` and `--ca-certificate`: the kind of the file, and whether the program trusts it. A file is read
+# as OpenSSL reads a bundle, and as curl's `--cacert` reads its file: whole, or not at all if one of its certificates,
+# revocation lists or keys cannot be read. The program stops then if the file is that of `--ca-certificate`, and also
+# if OpenSSL finds no certificate in it.
+UNREADABLE, NO_CERTIFICATE = "refused: OpenSSL reads none of it", "refused: OpenSSL finds no certificate in it"
 CERTIFICATE_FILES = {
     "with text around it": ("wrapped", TRUSTED),
-    "before a damaged certificate": ("ca, then damaged", REFUSED),
-    "before one encrypted with a pass phrase": ("ca, then encrypted with a pass phrase", REFUSED),
+    "as a trusted certificate": ("trusted ca", TRUSTED),
+    "before keys, plain and encrypted with a pass phrase": ("ca, then keys", TRUSTED),
+    "before a revocation list": ("ca, then a revocation list", TRUSTED),
+    "before a damaged certificate": ("ca, then damaged", UNREADABLE),
+    "before one encrypted with a pass phrase": ("ca, then encrypted with a pass phrase", UNREADABLE),
+    "before a damaged revocation list": ("ca, then a damaged revocation list", UNREADABLE),
+    "before a damaged key": ("ca, then a damaged key", UNREADABLE),
+    "before a traditional key of an unknown cipher": ("ca, then a traditional key of an unknown cipher", UNREADABLE),
+    "before a PKCS#8 key of an unknown cipher": ("ca, then a PKCS#8 key of an unknown cipher", UNREADABLE),
     f"{CUT} bytes into a line, where a piece of it starts": (f"ca, {CUT} bytes into a line", TRUSTED),
-    f"{CUT + 1} bytes into a line": (f"ca, {CUT + 1} bytes into a line", REFUSED),
+    f"{CUT + 1} bytes into a line": (f"ca, {CUT + 1} bytes into a line", NO_CERTIFICATE),
+    "after a line that begins with NUL": ("after NUL", NO_CERTIFICATE),
+    "after another authority and a line that begins with NUL": ("other, NUL, ca", REFUSED),
 }
 
 
+def openssl_loads(file):
+    """Whether the machine's OpenSSL loads anything of the file, as `openssl verify -CAfile` and curl's `--cacert` load
+    it."""
+    verify = ["openssl", "verify", "-no-CAstore", "-no-CApath", "-CAfile", file, AUTHORITY / "server.pem"]
+    return "Error loading file" not in subprocess.run(verify, capture_output=True, text=True).stderr
+
+
 @pytest.mark.parametrize("kind, verdict", CERTIFICATE_FILES.values(), ids=CERTIFICATE_FILES)
-def test_a_certificate_file_is_trusted_as_openssl_trusts_it(user, services, tmp_path, kind, verdict):
+@pytest.mark.parametrize("place", ["SSL_CERT_FILE", "--ca-certificate"])
+def test_a_certificate_file_is_trusted_as_openssl_trusts_it(user, services, tmp_path, place, kind, verdict):
     subprocess.run([ROOT / "tests/standin/make-authority", tmp_path / "other", CONSOLE], check=True)
-    bundle = user.home / "roots.pem"
-    lay(bundle, kind, services.ca_file, tmp_path / "other/ca.pem")
-    judge(user, services, {"SSL_CERT_FILE": bundle}, verdict == TRUSTED)
-    assert openssl_verifies(AUTHORITY / "server.pem", user.home, file=bundle) == (verdict == TRUSTED)
+    roots = user.home / "roots.pem"
+    lay(roots, kind, services.ca_file, tmp_path / "other/ca.pem")
+    if place == "SSL_CERT_FILE":
+        judge(user, services, {"SSL_CERT_FILE": roots}, verdict == TRUSTED)
+    elif verdict in (UNREADABLE, NO_CERTIFICATE):
+        cause = UNDECODED if verdict == UNREADABLE else NO_ROOT
+        stops(user, services, roots, NO_CLIENT, cause, SSL_CERT_FILE=None)
+    else:
+        judge(user, services, {"SSL_CERT_FILE": None}, verdict == TRUSTED, f"--ca-certificate {quoted(roots)}")
+    assert openssl_verifies(AUTHORITY / "server.pem", user.home, file=roots) == (verdict == TRUSTED)
+    assert openssl_loads(roots) == (verdict in (TRUSTED, REFUSED))
 
 
 PASS_PHRASES = {"an empty pass phrase": ("", TRUSTED), "another pass phrase": ("pass phrase", REFUSED)}
@@ -267,7 +331,7 @@ def test_an_encrypted_root_is_read_with_an_empty_pass_phrase_and_none_is_asked(
     elif trusted:
         at_a_terminal.output(f"--ca-certificate {quoted(root)} {LIST}", SSL_CERT_FILE=None)
     else:  # as a damaged root is refused
-        stops(at_a_terminal, services, root, NO_CLIENT, "a root certificate cannot be decoded", SSL_CERT_FILE=None)
+        stops(at_a_terminal, services, root, NO_CLIENT, UNDECODED, SSL_CERT_FILE=None)
     # The machine's OpenSSL reads the roots of `--ca-certificate` as a file of them, as curl's `--cacert` does.
     by_openssl = {"directories": root.parent} if place == "SSL_CERT_DIR" else {"file": root}
     assert openssl_verifies(AUTHORITY / "server.pem", user.home, **by_openssl) == trusted
@@ -278,7 +342,7 @@ def test_an_encrypted_root_is_read_with_an_empty_pass_phrase_and_none_is_asked(
     [
         ("missing", "Unable to open root certificate file.: No such file", None),
         (".", "Unable to read root certificate file.: Is a directory", None),
-        ("damaged.pem", NO_CLIENT, "a root certificate cannot be decoded"),
+        ("damaged.pem", NO_CLIENT, UNDECODED),
         ("empty.pem", NO_CLIENT, NO_ROOT),
         ("text.pem", NO_CLIENT, NO_ROOT),
         ("key.pem", NO_CLIENT, NO_ROOT),
