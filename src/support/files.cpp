@@ -17,10 +17,19 @@
 namespace support {
 namespace {
 
+// Where a path climbs with "..", the kernel gives `EAGAIN` if anything on the host was renamed or mounted meanwhile,
+// since it can then no longer tell that the path stayed beneath. Another try then most often succeeds.
+constexpr int tries_of_a_climb = 64;
+
 Descriptor open_at(const Descriptor& directory, const std::string& path, int flags, mode_t mode,
                    std::uint64_t resolve) {
     const open_how how{.flags = static_cast<std::uint64_t>(flags | O_CLOEXEC), .mode = mode, .resolve = resolve};
-    return Descriptor(static_cast<int>(::syscall(SYS_openat2, directory.get(), c_string(path), &how, sizeof how)));
+    for (int tries = 1;; ++tries) {
+        const auto fd = static_cast<int>(::syscall(SYS_openat2, directory.get(), c_string(path), &how, sizeof how));
+        if (fd >= 0 || errno != EAGAIN || tries == tries_of_a_climb) {
+            return Descriptor(fd);
+        }
+    }
 }
 
 } // namespace

@@ -198,6 +198,10 @@ public:
                 if (error.code() == EXDEV) {
                     support::fail("failed to unpack `{}`: the link leads out of {}", link.entry, top_);
                 }
+                // A link that leads nowhere stays. One that could not be told from one that leads out does not.
+                if (error.code() == EAGAIN) {
+                    support::fail("failed to unpack `{}`: {}", link.entry, error);
+                }
             }
         }
     }

@@ -308,3 +308,31 @@ def test_an_unusable_home(stranger, services):
     assert stranger.error(INSTALL, HOME=None) == "HOME variable not found: environment variable not found."
     (stranger.home / ".mirkel").touch()
     assert stranger.error(INSTALL) == "HOME/.mirkel is not a directory."
+
+
+# Renames a file back and forth in the directory that it is given, without end.
+RENAMING = """
+import os, sys
+name = os.path.join(sys.argv[1], "renamed")
+open(name, "w").close()
+while True:
+    os.rename(name, name + "~")
+    os.rename(name + "~", name)
+"""
+
+
+def test_links_are_judged_while_the_host_renames_files(user, services, tmp_path):
+    """Where a link climbs with "..", the kernel cannot tell whether it stayed inside while anything on the host is
+    renamed or mounted, and says so: the program asks again, and never takes that answer for a link that leads
+    nowhere."""
+    climbs = [entry("2-x86_64/bin/init"), symlink("2-x86_64/a/up", ".."), symlink("2-x86_64/a/in", "up/bin")]
+    renaming = subprocess.Popen(["setpriv", "--pdeathsig", "KILL", "/usr/bin/python3", "-c", RENAMING, tmp_path])
+    try:
+        for _ in range(20):
+            services.publish_toolchain("2", archive(*climbs, symlink("2-x86_64/a/out", "up/..")))
+            assert user.error(INSTALL) == "failed to unpack `2-x86_64/a/out`: the link leads out of 2-x86_64"
+            services.publish_toolchain("2", archive(*climbs))
+            user.output(INSTALL)
+    finally:
+        renaming.kill()
+        renaming.wait()
