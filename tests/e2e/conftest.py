@@ -2,7 +2,6 @@ import contextlib
 import os
 import shutil
 import stat
-import subprocess
 import tempfile
 import traceback
 from pathlib import Path
@@ -89,16 +88,68 @@ def pytest_sessionfinish(session, exitstatus):
 
 
 def remove(path, config):
-    """Removes the tree, but not what is mounted in it: a disk that a test left mounted keeps what it holds. What cannot
-    go is named at the end of the run, and fails no test."""
-    # A directory that a test made closed to its owner, as a toolchain's may be, is opened first: only root removes
-    # what such a directory holds without that.
-    opening = ["find", path, "-xdev", "-type", "d", "!", "-perm", "-u=rwx", "-exec", "chmod", "u+rwx", "{}", ";"]
-    subprocess.run(opening, capture_output=True)
-    removal = subprocess.run(["rm", "-rf", "--one-file-system", "--", path], capture_output=True, text=True)
-    if removal.returncode != 0:
-        first, *more = removal.stderr.splitlines()
-        config.stash[LEFT_BEHIND].append(f"{first} (and {len(more)} more)" if more else first)
+    """Removes the tree, but nothing beyond it. It enters no mount, as the mount table tells them, not even a directory
+    of this file system bound there: a disk that a test left mounted keeps what it holds, and the mode of its root. It
+    follows no link, not even one that a process which the test left running swaps in meanwhile. What cannot go is
+    named at the end of the run, and fails no test."""
+    left = []
+    with _opened(path.parent, os.O_PATH | os.O_DIRECTORY) as parent:
+        _remove_entry(parent, path.name, _mount_of(parent), path, left)
+    if left:
+        first, *more = left
+        config.stash[LEFT_BEHIND].append(f"{first} and {len(more)} more" if more else first)
+
+
+def _remove_entry(directory, name, mount, path, left):
+    """Removes the entry `name` of an open directory, with all it holds, if it is on the mount `mount`. Gives whether it
+    went, and adds what stays to `left`, with the reason. Each step is taken through a descriptor, or by a name in the
+    directory that is open, never through a path that a leftover process could change."""
+    try:
+        with _opened(name, os.O_PATH | os.O_NOFOLLOW, dir_fd=directory) as entry:
+            if _mount_of(entry) != mount:
+                left.append(f"{path} (a mount)")
+                return False
+            if stat.S_ISDIR(os.stat(entry).st_mode):
+                if not _empty(entry, mount, path, left):
+                    return False
+                os.rmdir(name, dir_fd=directory)
+            else:
+                os.unlink(name, dir_fd=directory)
+            return True
+    except FileNotFoundError:  # gone already, as a process that the test left may have taken it
+        return True
+    except OSError as error:
+        left.append(f"{path} ({error.strerror})")
+        return False
+
+
+def _empty(directory, mount, path, left):
+    """Removes what a directory, open as a path only, holds. Gives whether all of it went."""
+    opened = f"/proc/self/fd/{directory}"  # this very directory, whatever its name holds by now
+    mode = stat.S_IMODE(os.stat(directory).st_mode)
+    if mode & 0o700 != 0o700:
+        # A directory that a test closed to its owner, as a toolchain's may be, is opened first: only root removes
+        # what such a directory holds without that.
+        os.chmod(opened, mode | 0o700)
+    with _opened(opened, os.O_RDONLY | os.O_DIRECTORY) as listing:
+        # Each entry is tried, even after one that stays.
+        return all([_remove_entry(listing, name, mount, path / name, left) for name in os.listdir(listing)])
+
+
+def _mount_of(descriptor):
+    """The id of the mount that an open file is on. The kernel takes it from the mount table, so a directory bound in
+    from the same file system has one of its own, though its device number is the same."""
+    with open(f"/proc/self/fdinfo/{descriptor}") as info:
+        return next(int(line.split()[1]) for line in info if line.startswith("mnt_id:"))
+
+
+@contextlib.contextmanager
+def _opened(path, flags, dir_fd=None):
+    descriptor = os.open(path, flags, dir_fd=dir_fd)
+    try:
+        yield descriptor
+    finally:
+        os.close(descriptor)
 
 
 def pytest_terminal_summary(terminalreporter, exitstatus, config):

@@ -50,7 +50,7 @@ def test_a_failed_run_in_the_guest_keeps_what_its_failed_tests_made_and_nothing_
     left = "test_passes_with_a_mount_left0"
     assert made == {"shared0", "test_fails0", "test_fails0/made", left, f"{left}/mounted"}
     mount = f"/run/tmp/{basetemp}/{left}/mounted"
-    assert f"Left behind: rm: skipping '{mount}', since it's on a different device" in guest.stdout
+    assert f"Left behind: {mount} (a mount)" in guest.stdout.splitlines()
 
 
 def test_a_passed_run_takes_what_its_fixtures_made_along(tmp_path):
