@@ -8,8 +8,11 @@
 #include <fcntl.h>
 #include <openssl/pem.h>
 
+#include <array>
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace http {
 namespace {
@@ -102,6 +105,43 @@ TEST(ReadFileLines, AnswerAllThatThePemReadersOfOpenSslAskOfTheirSource) {
         int from_file = 0;
         read_file_lines(path, [&](BIO* lines) { from_file = read(lines); });
         EXPECT_EQ(from_file, 3);
+    }
+}
+
+/// The lines that OpenSSL's PEM reader takes of a source: it asks for 256 bytes at a time.
+std::vector<std::string> lines_of(BIO* lines) {
+    std::vector<std::string> taken;
+    std::array<char, 256> line{};
+    while (BIO_gets(lines, line.data(), static_cast<int>(line.size())) > 0) {
+        taken.emplace_back(line.data());
+    }
+    return taken;
+}
+
+// The roots of `--ca-certificate` are read into memory at start, and then read as a file of them is: line by line as
+// `fgets` gives them, in pieces of 255 bytes, and up to a NUL. Where a line begins with one, it ends the file.
+TEST(ReadTextLines, GiveTheLinesOfAFileThatHoldsTheText) {
+    using namespace std::string_literals;
+    using Lines = std::vector<std::string>;
+    const std::string piece(255, 'x');
+    const std::vector<std::pair<std::string, Lines>> cases{
+        {"", {}},
+        {"no end of line", {"no end of line"}},
+        {"one\ntwo\n", {"one\n", "two\n"}},
+        {piece + piece + "xx\nafter\n", {piece, piece, "xx\n", "after\n"}},
+        {"a NUL\0 cuts a line\nafter\n"s, {"a NUL", "after\n"}},
+        {"before\n\0 ends it\nafter\n"s, {"before\n"}},
+    };
+    const support::TemporaryDirectory directory;
+    const std::string path = directory.path() + "/roots.pem";
+    for (const auto& [text, lines] : cases) {
+        support::write_all(support::Descriptor::open(path, O_WRONLY | O_CREAT | O_TRUNC, 0600).get(), text);
+        Lines from_file{"not read"};
+        Lines from_text{"not read"};
+        read_file_lines(path, [&](BIO* source) { from_file = lines_of(source); });
+        read_text_lines(text, [&](BIO* source) { from_text = lines_of(source); });
+        EXPECT_EQ(from_file, lines) << text;
+        EXPECT_EQ(from_text, lines) << text;
     }
 }
 
