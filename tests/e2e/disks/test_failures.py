@@ -262,9 +262,9 @@ def test_an_image_file_that_cannot_grow_is_no_success(builder, services, capsys,
     # The kernel tells of the writes that the full disk loses on its console, which is in this suite's log.
     with capsys.disabled():
         print(
-            "\nThe kernel's lines that may follow, such as 'EXT4-fs (nbd0): failed to convert unwritten extents to written"
-            " extents -- potential data loss!', come from the test of an image file that cannot grow, which fills it on"
-            " purpose."
+            "\nThe kernel's lines that may follow, such as 'EXT4-fs (nbd0): failed to convert unwritten extents to"
+            " written extents -- potential data loss!', come from the test of an image file that cannot grow, which"
+            " fills it on purpose."
         )
     (builder.home / "random").mkdir()
     for number in range(count):

@@ -4,11 +4,9 @@ fails a test that forked beside threads."""
 import os
 import re
 import stat
-import subprocess
 
 from standin.guest import run_in_guest
-from standin.tiny_suite import tiny_run
-from standin.user import COMMAND_BOUND
+from standin.tiny_suite import run_here, tiny_run
 
 # Run in scripts/guest, as root, who may mount. The last test looks at what the others left, once their directories have
 # been removed.
@@ -127,14 +125,3 @@ def test_a_test_that_forks_beside_threads_fails_where_it_forked(tmp_path):
     assert re.search(teardown + "this process forked while it had other threads, at:\n", run.stdout)
     assert "in test_forks_beside_a_thread_of_its_own\n    child = os.fork()" in run.stdout
 
-
-def run_here(directory, tests, *options, **environment):
-    """Runs the tiny tests on this machine, as its caller, with their scratch in the directory too."""
-    return subprocess.run(
-        [*tiny_run(directory, tests), *options],
-        cwd=directory,
-        env=os.environ | {"TMPDIR": str(directory), **environment},
-        capture_output=True,
-        text=True,
-        timeout=COMMAND_BOUND,
-    )

@@ -2,10 +2,9 @@
 scripts/guest, that directory is in the guest's memory, so scripts/test has a failed run's copied out."""
 
 import os
-import subprocess
 
 from standin.guest import run_in_guest
-from standin.tiny_suite import tiny_run
+from standin.tiny_suite import run_here, tiny_run
 from standin.user import ROOT, as_caller
 
 TESTS = """
@@ -59,8 +58,7 @@ def test_a_passed_run_takes_what_its_fixtures_made_along(tmp_path):
     own = tmp_path / "caller"
     own.mkdir()
     os.chown(own, user, group)
-    command = [*become, *tiny_run(own, TESTS, "::test_passes")]
-    run = subprocess.run(command, cwd=own, env=os.environ | {"TMPDIR": str(own)}, capture_output=True, text=True)
+    run = run_here(own, TESTS, selected="::test_passes", caller=become)
 
     assert run.returncode == 0, run.stdout + run.stderr
     assert list(own.glob("mirkelvm tests ü */pytest-of-*/pytest-[0-9]*")) == []

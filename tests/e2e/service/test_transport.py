@@ -128,7 +128,9 @@ def revocation_list(directory):
     """A sound PEM revocation list, of an authority of its own, which revokes nothing."""
     directory.mkdir()
     (directory / "index.txt").touch()
-    (directory / "ca.cnf").write_text("[ca]\ndefault_ca = revoker\n[revoker]\ndatabase = index.txt\ndefault_md = sha256\ndefault_crl_days = 30\n")
+    (directory / "ca.cnf").write_text(
+        "[ca]\ndefault_ca = revoker\n[revoker]\ndatabase = index.txt\ndefault_md = sha256\ndefault_crl_days = 30\n"
+    )
     key = ["-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:P-256", "-nodes", "-keyout", "ca.key"]
     openssl("req", "-x509", *key, "-subj", "/CN=Revoker", "-out", "ca.pem", cwd=directory)
     return openssl("ca", "-gencrl", "-config", "ca.cnf", "-keyfile", "ca.key", "-cert", "ca.pem", cwd=directory)
@@ -191,7 +193,7 @@ def lay(path, kind, ca, other):
         path.symlink_to("/proc/self/mem")
     else:
         assert kind == "DER", kind
-        subprocess.run(["openssl", "x509", "-in", ca, "-outform", "DER", "-out", path], check=True)
+        openssl("x509", "-in", ca, "-outform", "DER", "-out", path)
 
 
 # For `SSL_CERT_DIR`, taken at home: its directories, the kind of each of their entries, and whether the program trusts
